@@ -1,0 +1,20 @@
+# vantor_add_test(<name> SOURCES <files...> LIBS <targets...> [XVFB])
+# Builds one GoogleTest executable and registers its cases with ctest. Widget tests run on the
+# offscreen platform; XVFB marks tests that need a real X server (scripts/test provides one).
+include(GoogleTest)
+
+function(vantor_add_test name)
+    cmake_parse_arguments(ARG "XVFB" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} vantor_testmain GTest::gtest GTest::gmock)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    if(ARG_XVFB)
+        set(platform xcb)
+    else()
+        set(platform offscreen)
+    endif()
+    gtest_discover_tests(${name}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform};QTWEBENGINE_DISABLE_SANDBOX=1;VANTOR_TEST=1"
+                   TIMEOUT 120)
+endfunction()
