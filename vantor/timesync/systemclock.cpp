@@ -1,0 +1,55 @@
+#include "systemclock.h"
+
+#ifdef Q_OS_WIN
+#include "systemclock_win.h"
+#else
+#include "timedatedclock.h"
+#endif
+
+namespace vantor::timesync {
+
+namespace reasons {
+QString NoRight() {
+    return QStringLiteral("没有修改系统时间的权限，系统时间未修改！");
+}
+QString AutomaticSync() {
+    return QStringLiteral("系统已开启自动时间同步，不允许手动校时，系统时间未修改！");
+}
+QString ServiceMissing() {
+    return QStringLiteral("无法连接系统时间服务，系统时间未修改！");
+}
+QString Refused() {
+    return QStringLiteral("系统拒绝修改时间，系统时间未修改！");
+}
+} // namespace reasons
+
+#ifdef Q_OS_WIN
+namespace {
+class WindowsClock : public SystemClock {
+public:
+    void SetUtc(const UtcTime& utc, Done done) override {
+        switch (win::SetSystemClock(utc)) {
+        case win::SetClockOutcome::Set:
+            done(ClockResult::Set());
+            break;
+        case win::SetClockOutcome::NoRight:
+            done(ClockResult::Refused(reasons::NoRight()));
+            break;
+        case win::SetClockOutcome::Refused:
+            done(ClockResult::Refused(reasons::Refused()));
+            break;
+        }
+    }
+};
+} // namespace
+
+std::unique_ptr<SystemClock> CreatePlatformClock() {
+    return std::make_unique<WindowsClock>();
+}
+#else
+std::unique_ptr<SystemClock> CreatePlatformClock() {
+    return std::make_unique<TimedatedClock>(QDBusConnection::systemBus());
+}
+#endif
+
+} // namespace vantor::timesync
