@@ -6,7 +6,7 @@ namespace testsupport {
 
 HttpResponse HttpResponse::html(const QByteArray& page) {
     HttpResponse r;
-    r.headers.append({"Content-Type", "text/html; charset=utf-8"});
+    r.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("text/html; charset=utf-8")));
     r.body = page;
     return r;
 }
@@ -40,7 +40,7 @@ bool parseRequest(const QByteArray& buffer, HttpRequest& out) {
             continue;
         const QByteArray name = line.left(colon).trimmed();
         const QByteArray value = line.mid(colon + 1).trimmed();
-        out.headers.append({name, value});
+        out.headers.append(qMakePair(name, value));
         if (name.compare("Content-Length", Qt::CaseInsensitive) == 0)
             length = value.toLongLong();
     }
