@@ -14,6 +14,8 @@ function(vantor_add_test name)
         set(platform offscreen)
     endif()
     gtest_discover_tests(${name}
+        TEST_PREFIX "${name}."
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform};QTWEBENGINE_DISABLE_SANDBOX=1;VANTOR_TEST=1"
                    TIMEOUT 120)
