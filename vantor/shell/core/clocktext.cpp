@@ -4,9 +4,13 @@
 
 namespace vantor {
 
-QString DateText(const QDate& date) { return date.toString(QStringLiteral("yyyy-MM-dd")); }
+QString DateText(const QDate& date) {
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
 
-QString TimeText(const QTime& time) { return time.toString(QStringLiteral("HH:mm:ss")); }
+QString TimeText(const QTime& time) {
+    return time.toString(QStringLiteral("HH:mm:ss"));
+}
 
 QString WeekdayText(const QDate& date) {
     static const QLocale chinese(QLocale::Chinese, QLocale::China);

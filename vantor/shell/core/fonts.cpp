@@ -14,8 +14,8 @@ void UseChineseFonts() {
             QFont::insertSubstitution(face, fallback);
     }
     QFont font = QApplication::font();
-    font.setFamilies({families.contains(QStringLiteral("SimSun")) ? QStringLiteral("SimSun")
-                                                                   : fallback});
+    font.setFamilies(
+        {families.contains(QStringLiteral("SimSun")) ? QStringLiteral("SimSun") : fallback});
     font.setPointSize(9);
     QApplication::setFont(font);
 }

@@ -11,7 +11,9 @@ MessageSink& sink() {
 }
 } // namespace
 
-void SetMessageSink(MessageSink s) { sink() = std::move(s); }
+void SetMessageSink(MessageSink s) {
+    sink() = std::move(s);
+}
 
 void ShowMessage(QWidget* parent, const QString& title, const QString& text, MessageIcon icon) {
     if (sink()) {

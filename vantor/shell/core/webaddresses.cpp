@@ -20,14 +20,24 @@ QString fromEnv(const char* name, const char* fallback) {
 }
 } // namespace
 
-QString WeatherBase() { return fromEnv("VANTOR_WEATHER_URL", kWeatherBase); }
-QString TrainBase() { return fromEnv("VANTOR_TRAIN_URL", kTrainBase); }
+QString WeatherBase() {
+    return fromEnv("VANTOR_WEATHER_URL", kWeatherBase);
+}
+QString TrainBase() {
+    return fromEnv("VANTOR_TRAIN_URL", kTrainBase);
+}
 QString TicketUrl() {
     const QByteArray value = qgetenv("VANTOR_TICKET_URL");
     return value.isEmpty() ? QString::fromLatin1(kTicketUrl) : QString::fromUtf8(value);
 }
-QString TimeBase() { return fromEnv("VANTOR_TIME_URL", kTimeBase); }
-QString SiteBase() { return fromEnv("VANTOR_SITE_URL", kSiteBase); }
-QString SiteAddress() { return QString::fromLatin1(kSiteBase); }
+QString TimeBase() {
+    return fromEnv("VANTOR_TIME_URL", kTimeBase);
+}
+QString SiteBase() {
+    return fromEnv("VANTOR_SITE_URL", kSiteBase);
+}
+QString SiteAddress() {
+    return QString::fromLatin1(kSiteBase);
+}
 
 } // namespace vantor::web

@@ -56,7 +56,8 @@ private:
 
 // `text` as one JavaScript string literal.
 QString jsString(const QString& text) {
-    const QByteArray array = QJsonDocument(QJsonArray{QJsonValue(text)}).toJson(QJsonDocument::Compact);
+    const QByteArray array =
+        QJsonDocument(QJsonArray{QJsonValue(text)}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(array.mid(1).chopped(1)); // strip the [ ] around "..."
 }
 
@@ -93,7 +94,9 @@ void WebBrowser::Navigate(const QString& address) {
     View()->setUrl(QUrl::fromUserInput(address));
 }
 
-QUrl WebBrowser::CurrentUrl() const { return view_ ? view_->url() : QUrl(); }
+QUrl WebBrowser::CurrentUrl() const {
+    return view_ ? view_->url() : QUrl();
+}
 
 void WebBrowser::SetBodyScroll(bool scroll) {
     scroll_ = scroll;

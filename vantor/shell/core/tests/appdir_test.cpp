@@ -18,13 +18,12 @@ TEST_P(AppDirRule, EndsInExactlyOneSeparator) {
               QString::fromUtf8(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, AppDirRule,
-                         testing::Values(AppDirCase{"/opt/vantor", '/', "/opt/vantor/"},
-                                         AppDirCase{"/", '/', "/"},
-                                         AppDirCase{"C:\\Program Files\\Vantor", '\\',
-                                                    "C:\\Program Files\\Vantor\\"},
-                                         AppDirCase{"D:\\", '\\', "D:\\"},
-                                         AppDirCase{"/home/李雷/日历", '/', "/home/李雷/日历/"}));
+INSTANTIATE_TEST_SUITE_P(
+    Folders, AppDirRule,
+    testing::Values(AppDirCase{"/opt/vantor", '/', "/opt/vantor/"}, AppDirCase{"/", '/', "/"},
+                    AppDirCase{"C:\\Program Files\\Vantor", '\\', "C:\\Program Files\\Vantor\\"},
+                    AppDirCase{"D:\\", '\\', "D:\\"},
+                    AppDirCase{"/home/李雷/日历", '/', "/home/李雷/日历/"}));
 
 TEST(AppDir, IsTheExecutablesFolder) {
     vantor::InitAppDir();

@@ -1,0 +1,43 @@
+#include "fonts.h"
+#include "shell.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+
+#include <unistd.h>
+
+namespace {
+
+// With VANTOR_QUIT_AFTER_SHOW set, the program ends as soon as the main window has been painted
+// once; the start-up benchmark measures exactly that far.
+class QuitAfterFirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("mainfrm"))
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The browser engine refuses to start as root with its sandbox on.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Vantor"));
+    QApplication::setApplicationVersion(QStringLiteral(VANTOR_VERSION));
+    vantor::UseChineseFonts();
+
+    QuitAfterFirstPaint quitAfterShow;
+    if (qEnvironmentVariableIsSet("VANTOR_QUIT_AFTER_SHOW"))
+        app.installEventFilter(&quitAfterShow);
+
+    vantor::Shell shell;
+    QObject::connect(&shell, &vantor::Shell::endRequested, &app, &QCoreApplication::quit);
+    shell.ShowMain();
+    return app.exec();
+}

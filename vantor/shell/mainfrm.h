@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vantor {
+
+class CnCalendar;
+class WebBrowser;
+
+// The main window: six tab pages (calendar, weather, trains, memos, links, downloads), today's
+// line and clock, and the buttons for the shutdown timer and for leaving the program.
+class mainfrm : public QMainWindow {
+    Q_OBJECT
+public:
+    // Tab pages of SSTab1, in order.
+    enum Tab { CalendarTab = 0, WeatherTab, TrainTab, MemoTab, LinksTab, DownloadsTab };
+
+    explicit mainfrm(QWidget* parent = nullptr);
+    ~mainfrm() override; // releases the skin surface and the tab strip
+
+    // Controls, named as their objectName.
+    QTabWidget* SSTab1;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLabel* Label1;
+    QLabel* Label6;
+    QPushButton* cmdshutdown;
+    QPushButton* cmdend;
+    QTimer* Timer1;
+    // tab 0
+    CnCalendar* date1;
+    QLabel* lbltip;
+    QPushButton* cmdCheckTime;
+    QPushButton* cmdaddnote1;
+    // tab 1
+    QComboBox* Combo1;
+    QListWidget* List1;
+    WebBrowser* web;
+    // tab 2
+    QGroupBox* Frame1;
+    QLabel* Label7;
+    QLineEdit* txtstart;
+    QLabel* Label8;
+    QLineEdit* txtstop;
+    QPushButton* Command1;
+    QLabel* lblhuochedingpiao;
+    // tab 3
+    QTreeWidget* ListView1;
+    QPlainTextEdit* txtshowinfo;
+    QPushButton* cmdaddnote;
+    QPushButton* cmddelnote;
+    // tabs 4 and 5
+    WebBrowser* web1;
+    WebBrowser* web2;
+
+    // Menu bar.
+    QMenu* cmdfind;
+    QAction* mnurili;
+    QAction* mnuweather;
+    QAction* mnutrain;
+    QAction* mnucheckcar;
+    QAction* mnupctime;
+    QMenu* mnunote;
+    QAction* mnuaddnote;
+    QAction* mnuseenote;
+    QAction* mnushutdown;
+    QAction* mnusetting;
+    QMenu* mnuhelp;
+    QAction* mnuabout;
+    QAction* mnudeclare;
+    QAction* mnuupdate;
+
+    // Operations other windows call.
+    void TodayNote();
+    void ShowNote();
+    void DeleteNote();
+
+    // Handlers.
+    void Timer1_Timer();
+    void SSTab1_Click();
+    void cmdshutdown_Click();
+    void cmdend_Click();
+    void Label6_Click();
+    void Label7_Click();
+    void ActivateWeatherTab();
+    void cmdCheckTime_Click();
+    void Command1_Click();
+    void web1_DocumentComplete(WebBrowser* browser);
+    void web2_DocumentComplete(WebBrowser* browser);
+
+signals:
+    // The window was minimised or is closing: the floating strip takes its place.
+    void minimised();
+    void closing();
+    // The exit button: the program ends at once, without the strip.
+    void endRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void Form_Load();
+};
+
+} // namespace vantor

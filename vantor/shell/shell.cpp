@@ -1,0 +1,60 @@
+#include "shell.h"
+
+#include "floatfrm.h"
+#include "forms.h"
+#include "mainfrm.h"
+
+#include <QTabWidget>
+
+namespace vantor {
+
+Shell::Shell() {
+    forms::RefreshMainNotes = [this] {
+        if (main_) {
+            main_->ShowNote();
+            main_->TodayNote();
+        }
+    };
+}
+
+Shell::~Shell() {
+    forms::RefreshMainNotes = nullptr;
+    delete float_;
+    delete main_;
+}
+
+mainfrm* Shell::ShowMain() {
+    if (!main_) {
+        main_ = new mainfrm;
+        connect(main_, &mainfrm::minimised, this, [this] { ShowFloat(); });
+        connect(main_, &mainfrm::closing, this, [this] { ShowFloat(); });
+        connect(main_, &mainfrm::endRequested, this, &Shell::endRequested);
+    }
+    main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
+    main_->show();
+    main_->raise();
+    main_->activateWindow();
+    return main_;
+}
+
+floatfrm* Shell::ShowFloat() {
+    if (!float_) {
+        floatfrm::Host host;
+        host.restoreMain = [this](bool memoTab) { RestoreMain(memoTab); };
+        host.countTodayNotes = [this]() -> std::optional<int> {
+            return countTodayNotes ? countTodayNotes() : std::optional<int>(0);
+        };
+        float_ = new floatfrm(std::move(host));
+    }
+    float_->show();
+    float_->raise();
+    return float_;
+}
+
+void Shell::RestoreMain(bool memoTab) {
+    mainfrm* window = ShowMain();
+    if (memoTab)
+        window->SSTab1->setCurrentIndex(mainfrm::MemoTab);
+}
+
+} // namespace vantor
