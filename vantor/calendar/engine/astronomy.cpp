@@ -137,11 +137,14 @@ double NutationInLongitudeDegrees(double t) {
     return s * 1e-4 / 3600.0;
 }
 
-// Mean rate of the Sun's longitude, corrected for the orbit's eccentricity (degrees per day).
+// Rate of the Sun's apparent longitude in degrees per day: the derivative of the low-precision
+// theory, within about 1e-5 of the true rate.
 double SolarLongitudeRate(double jde) {
     const double t = (jde - kJ2000) / 36525.0;
     const double m = (357.52911 + 35999.05029 * t) * kDeg;
-    return 0.98564736 * (1.0 + 2.0 * 0.016708634 * std::cos(m));
+    const double dc = (1.914602 - 0.004817 * t) * std::cos(m) + 2 * 0.019993 * std::cos(2 * m) +
+                      3 * 0.000289 * std::cos(3 * m);
+    return (36000.76983 + dc * 35999.05029 * kDeg) / 36525.0;
 }
 
 } // namespace

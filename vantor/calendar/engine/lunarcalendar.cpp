@@ -360,6 +360,20 @@ std::string TermName(int index) {
     return kTerms[index];
 }
 
+std::string DayLabel(const LunarCalendar& calendar, int year, int month, int day) {
+    const std::optional<LunarDate> lunar = calendar.Convert(year, month, day);
+    if (!lunar)
+        return {};
+    const std::vector<std::string> festivals = calendar.Festivals(year, month, day);
+    if (!festivals.empty())
+        return festivals.front();
+    if (lunar->term >= 0)
+        return TermName(lunar->term);
+    if (lunar->day == 1)
+        return MonthName(lunar->month, lunar->leap);
+    return DayName(lunar->day);
+}
+
 std::string DateText1(const LunarDate& date) {
     return GanZhiName(date.yearGanZhi) + "(" + AnimalName(date.yearGanZhi) + ")年";
 }

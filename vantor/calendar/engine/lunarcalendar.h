@@ -99,6 +99,11 @@ std::string MonthName(int month, bool leap); // "正月" ... "冬月", "腊月";
 std::string DayName(int day); // "初一" ... "初十", "十一" ... "二十", "廿一" ... "三十"
 std::string TermName(int index); // "小寒" ... "冬至"
 
+// The short text shown under a Gregorian day: its first festival, else its solar term, else the
+// lunar day, or on the first day of a month the month's name ("闰" included). Empty outside
+// the range.
+std::string DayLabel(const LunarCalendar& calendar, int year, int month, int day);
+
 // "丙午(马)年": the lunar year with its animal.
 std::string DateText1(const LunarDate& date);
 // "冬月初四", "闰四月初五": month and day.
