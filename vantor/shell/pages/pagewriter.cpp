@@ -1,0 +1,31 @@
+#include "pagewriter.h"
+
+#include "webbrowser.h"
+
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+namespace vantor::pages {
+
+PageWriter::PageWriter(vantor::WebBrowser* browser, PageBuilder build, QObject* parent)
+    : QObject(parent), browser_(browser), build_(std::move(build)) {
+    if (browser_)
+        connect(browser_, &vantor::WebBrowser::DocumentComplete, this,
+                &PageWriter::DocumentComplete);
+}
+
+void PageWriter::DocumentComplete(vantor::WebBrowser* browser, const QUrl&) {
+    if (!browser_ || browser != browser_.data() || !build_)
+        return;
+    browser_->SetBodyScroll(false);
+    QString text = build_();
+    browser_->Write(text);
+    // The pages are Chinese: without the language the engine picks a Japanese face for them.
+    if (browser_->HasView())
+        browser_->View()->page()->runJavaScript(
+            QStringLiteral("document.documentElement.lang='zh-CN';"));
+    emit PageWritten(text);
+    text.clear();
+}
+
+} // namespace vantor::pages
