@@ -1,0 +1,8 @@
+#include "program.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    return torvel::RunProgram(app);
+}

@@ -1,0 +1,478 @@
+#include "dbuspower.h"
+#include "fakeclock.h"
+#include "form1.h"
+#include "messages.h"
+#include "privatebus.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using torvel::Form1;
+using torvel::MessageIcon;
+using torvel::MessageRecord;
+using torvel::PowerAction;
+using torvel::testing::FakeClock;
+
+namespace {
+
+class FakePower : public torvel::PowerActions {
+public:
+    void ShutdownNow() override { done.push_back(PowerAction::Shutdown); }
+    void RestartNow() override { done.push_back(PowerAction::Restart); }
+    void LogoffNow() override { done.push_back(PowerAction::Logoff); }
+    std::vector<PowerAction> done;
+};
+
+class StubTray : public torvel::TrayIcon {
+public:
+    bool available = true;
+    bool shown = false;
+    QStringList tips;
+    int removes = 0;
+    bool Available() const override { return available; }
+    void Add(const QIcon& icon, const QString& tip) override {
+        EXPECT_FALSE(icon.isNull());
+        tips << tip;
+        shown = true;
+    }
+    void Remove() override {
+        ++removes;
+        shown = false;
+    }
+    bool Shown() const override { return shown; }
+    void ClickLeft() { emit LeftButtonUp(); }
+    void ClickRight() { emit RightButtonUp(); }
+};
+
+class FakeNotifier : public torvel::Notifier {
+public:
+    void Notify(const QString& summary, const QString& body) override {
+        seen << summary + "|" + body;
+    }
+    QStringList seen;
+};
+
+class Form1Test : public ::testing::Test {
+protected:
+    Form1Test() {
+        torvel::SetMessageSink([this](const MessageRecord& r) { messages.push_back(r); });
+    }
+    ~Form1Test() override { torvel::SetMessageSink({}); }
+
+    std::unique_ptr<Form1> Load() {
+        auto form =
+            std::make_unique<Form1>(Form1::Services{&power, &tray, &notifier, &clock, nullptr});
+        EXPECT_TRUE(form->Form_Load());
+        return form;
+    }
+
+    FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(7, 5, 40))};
+    FakePower power;
+    StubTray tray;
+    FakeNotifier notifier;
+    std::vector<MessageRecord> messages;
+};
+
+QStringList Items(QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+QStringList Numbers(int last) {
+    QStringList n;
+    for (int i = 0; i <= last; ++i)
+        n << QString::number(i);
+    return n;
+}
+
+TEST_F(Form1Test, WindowControlsAndDefaults) {
+    auto form = Load();
+    EXPECT_EQ(form->windowTitle(), "Vantor — 定时关机程序");
+    EXPECT_EQ(form->size(), QSize(370, 242));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(form->windowIcon().isNull());
+
+    struct Control {
+        const char* name;
+        QString text;
+        QRect place; // pixels
+    };
+    const Control controls[] = {
+        {"Frame2", "设置", {8, 8, 353, 185}},
+        {"Label9", "动 作", {40, 27, 41, 17}},
+        {"comboaction", "定时关机", {88, 24, 169, 22}},
+        {"Option1", "定时", {32, 76, 49, 25}},
+        {"comboh", "7", {88, 80, 57, 20}},
+        {"Label10", "点", {160, 80, 17, 17}},
+        {"combom", "5", {184, 80, 73, 20}},
+        {"Label11", "分", {264, 80, 17, 17}},
+        {"Option2", "延迟", {32, 116, 49, 25}},
+        {"comboh1", "0", {88, 120, 57, 20}},
+        {"Label12", "小时", {152, 120, 25, 17}},
+        {"combom1", "5", {184, 120, 73, 20}},
+        {"Label13", "分钟", {264, 120, 33, 17}},
+        {"Label1", "", {40, 152, 281, 25}},
+        {"cmdactive", "激活定时", {8, 200, 81, 25}},
+        {"cmdnoactive", "取消定时", {96, 200, 81, 25}},
+        {"cmdhide", "隐 藏", {192, 200, 81, 25}},
+        {"cmdexit", "退 出", {280, 200, 81, 25}},
+    };
+    for (const Control& c : controls) {
+        auto* widget = form->findChild<QWidget*>(c.name);
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->geometry(), c.place) << c.name;
+        QString text;
+        if (auto* box = qobject_cast<QGroupBox*>(widget))
+            text = box->title();
+        else if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+            text = combo->currentText();
+            EXPECT_TRUE(combo->isEditable()) << c.name;
+        }
+        EXPECT_EQ(text, c.text) << c.name;
+    }
+    EXPECT_EQ(form->Label9->palette().color(QPalette::WindowText), QColor(Qt::blue));
+    EXPECT_EQ(form->Label1->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_EQ(form->Label1->alignment(), Qt::AlignCenter);
+    EXPECT_EQ(form->Label1->font().pointSizeF(), 12);
+    EXPECT_EQ(form->comboaction->font().pointSizeF(), 10.5);
+
+    EXPECT_EQ(Items(form->comboaction), torvel::ActionTexts());
+    EXPECT_EQ(form->comboaction->currentIndex(), 0);
+    EXPECT_EQ(Items(form->comboh), Numbers(23));
+    EXPECT_EQ(Items(form->comboh1), Numbers(24));
+    EXPECT_EQ(Items(form->combom), Numbers(59));
+    EXPECT_EQ(Items(form->combom1), Numbers(59));
+
+    EXPECT_TRUE(form->Option1->isChecked());
+    EXPECT_TRUE(form->comboh->isEnabled() && form->combom->isEnabled());
+    EXPECT_FALSE(form->comboh1->isEnabled() || form->combom1->isEnabled());
+    EXPECT_TRUE(form->Timer1->isActive());
+    EXPECT_EQ(form->Timer1->interval(), 60'000);
+    EXPECT_TRUE(form->cmdactive->isEnabled());
+
+    // Tab order follows the tab indexes: the buttons first, then the settings.
+    const QList<QWidget*> order = {form->cmdnoactive, form->cmdactive, form->cmdhide,
+                                   form->cmdexit,     form->Option1,   form->comboaction,
+                                   form->Option2,     form->comboh,    form->combom,
+                                   form->comboh1,     form->combom1};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        QWidget* next = order[i - 1]->nextInFocusChain();
+        // Skip what Tab never stops at: labels, the frame, the combos' own line edits.
+        while (next && (!(next->focusPolicy() & Qt::TabFocus) ||
+                        qobject_cast<QComboBox*>(next->parentWidget())))
+            next = next->nextInFocusChain();
+        EXPECT_EQ(next, order[i]) << qPrintable(order[i - 1]->objectName());
+    }
+}
+
+TEST_F(Form1Test, OptionsSwitchTheEnabledFields) {
+    auto form = Load();
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    EXPECT_TRUE(form->Option2->isChecked());
+    EXPECT_TRUE(form->comboh1->isEnabled() && form->combom1->isEnabled());
+    EXPECT_FALSE(form->comboh->isEnabled() || form->combom->isEnabled());
+    QTest::mouseClick(form->Option1, Qt::LeftButton);
+    EXPECT_TRUE(form->comboh->isEnabled() && form->combom->isEnabled());
+    EXPECT_FALSE(form->comboh1->isEnabled() || form->combom1->isEnabled());
+}
+
+TEST_F(Form1Test, ActivationStatusAndImmediateActions) {
+    struct Case {
+        const char* name;
+        bool delayMode;
+        QString hour, minute, delayHours, delayMinutes, action;
+        QString status;
+        std::vector<PowerAction> immediate;
+    };
+    const Case cases[] = {
+        {"clock", false, "7", "5", "0", "5", "定时关机", "07:05将执行定时关机操作！", {}},
+        {"delay", true, "7", "5", "0", "5", "定时重启", "5分钟后将执行定时重启操作！", {}},
+        {"delay hours", true, "7", "5", "2", "30", "定时注销", "150分钟后将执行定时注销操作！", {}},
+        {"typed action", true, "7", "5", "0", "5", "睡觉", "5分钟后将执行睡觉操作！", {}},
+        {"shut down now",
+         false,
+         "23",
+         "0",
+         "0",
+         "5",
+         "立即关机",
+         "23:00将执行立即关机操作！",
+         {PowerAction::Shutdown}},
+        {"restart now",
+         true,
+         "23",
+         "0",
+         "0",
+         "5",
+         "立即重启",
+         "5分钟后将执行立即重启操作！",
+         {PowerAction::Restart}},
+        {"log off now",
+         true,
+         "23",
+         "0",
+         "0",
+         "0",
+         "立即注销",
+         "0分钟后将执行立即注销操作！",
+         {PowerAction::Logoff}},
+    };
+    for (const Case& c : cases) {
+        power.done.clear();
+        auto form = Load();
+        QTest::mouseClick(c.delayMode ? form->Option2 : form->Option1, Qt::LeftButton);
+        form->comboh->setEditText(c.hour);
+        form->combom->setEditText(c.minute);
+        form->comboh1->setEditText(c.delayHours);
+        form->combom1->setEditText(c.delayMinutes);
+        form->comboaction->setEditText(c.action);
+        QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+        EXPECT_EQ(form->Label1->text(), c.status) << c.name;
+        EXPECT_FALSE(form->cmdactive->isEnabled()) << c.name;
+        EXPECT_EQ(power.done, c.immediate) << c.name;
+        EXPECT_TRUE(form->Timer1->isActive()) << c.name;
+        EXPECT_TRUE(messages.empty()) << c.name;
+    }
+}
+
+TEST_F(Form1Test, DefaultDelayFiresOnFifthTickWithTheActionSelectedThen) {
+    auto form = Load();
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+    EXPECT_EQ(form->Label1->text(), "5分钟后将执行定时关机操作！");
+    for (int tick = 1; tick <= 4; ++tick) {
+        clock.Advance(60'000);
+        form->Timer1_Timer();
+    }
+    EXPECT_TRUE(power.done.empty());
+    form->comboaction->setCurrentIndex(1); // 定时重启, while armed
+    clock.Advance(60'000);
+    form->Timer1_Timer();
+    EXPECT_EQ(power.done, std::vector<PowerAction>{PowerAction::Restart});
+    EXPECT_EQ(form->Label1->text(), "5分钟后将执行定时关机操作！"); // not updated
+    EXPECT_FALSE(form->cmdactive->isEnabled());                     // still armed
+}
+
+TEST_F(Form1Test, CancelStopsTheTimerAndActivationStartsAgain) {
+    auto form = Load();
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+    for (int i = 0; i < 3; ++i)
+        form->Timer1_Timer();
+    QTest::mouseClick(form->cmdnoactive, Qt::LeftButton);
+    EXPECT_EQ(form->Label1->text(), "定时已取消！");
+    EXPECT_FALSE(form->Timer1->isActive());
+    EXPECT_TRUE(form->cmdactive->isEnabled());
+    EXPECT_EQ(form->Scheduler().MinuteTicks(), 0);
+
+    QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+    EXPECT_TRUE(form->Timer1->isActive());
+    for (int i = 0; i < 4; ++i)
+        form->Timer1_Timer();
+    EXPECT_TRUE(power.done.empty());
+    form->Timer1_Timer();
+    EXPECT_EQ(power.done, std::vector<PowerAction>{PowerAction::Shutdown});
+}
+
+TEST_F(Form1Test, TargetsThatCanNeverFireAreRefusedWithAMessage) {
+    struct Case {
+        const char* name;
+        bool delayMode;
+        QString hour, minute, delayHours, delayMinutes;
+    };
+    const Case cases[] = {
+        {"hour 25", false, "25", "0", "0", "5"},
+        {"minute letters", false, "7", "ab", "0", "5"},
+        {"no delay", true, "7", "5", "0", "0"},
+        {"delay beyond 16 bits", true, "7", "5", "600", "0"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        auto form = Load();
+        QTest::mouseClick(c.delayMode ? form->Option2 : form->Option1, Qt::LeftButton);
+        form->comboh->setEditText(c.hour);
+        form->combom->setEditText(c.minute);
+        form->comboh1->setEditText(c.delayHours);
+        form->combom1->setEditText(c.delayMinutes);
+        QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+        ASSERT_EQ(messages.size(), 1u) << c.name;
+        EXPECT_EQ(messages[0].title, "信息");
+        EXPECT_EQ(messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_TRUE(form->cmdactive->isEnabled()) << c.name;
+        EXPECT_TRUE(form->Label1->text().isEmpty()) << c.name;
+        EXPECT_EQ(form->Scheduler().TimerMode(), 0) << c.name;
+        // the typed text is still there to correct
+        EXPECT_EQ(c.delayMode ? form->comboh1->currentText() : form->comboh->currentText(),
+                  c.delayMode ? c.delayHours : c.hour);
+    }
+}
+
+TEST_F(Form1Test, WarnsFiveAndOneMinuteBeforeATimedAction) {
+    auto form = Load();
+    QTest::mouseClick(form->Option2, Qt::LeftButton);
+    form->combom1->setEditText("12");
+    form->comboaction->setCurrentIndex(1);
+    QTest::mouseClick(form->cmdactive, Qt::LeftButton); // 07:05:40, due 07:17:40
+    for (int tick = 1; tick <= 12; ++tick) {
+        clock.Advance(60'000);
+        form->Timer1_Timer();
+    }
+    EXPECT_EQ(
+        notifier.seen,
+        QStringList(
+            {"定时关机|5分钟后（07:17）将重启。如需取消，请在定时关机程序中点击“取消定时”。",
+             "定时关机|1分钟后（07:17）将重启。如需取消，请在定时关机程序中点击“取消定时”。"}));
+    EXPECT_EQ(power.done, std::vector<PowerAction>{PowerAction::Restart});
+
+    notifier.seen.clear();
+    auto now = Load();
+    now->comboaction->setCurrentIndex(3);
+    QTest::mouseClick(now->cmdactive, Qt::LeftButton);
+    EXPECT_TRUE(notifier.seen.isEmpty()); // nothing to warn of before an immediate action
+}
+
+TEST_F(Form1Test, SecondInstanceIsToldAndEnds) {
+    QTemporaryDir dir;
+    torvel::SingleInstance first(dir.filePath("torvel.lock"));
+    ASSERT_TRUE(first.TryClaim());
+
+    torvel::SingleInstance second(dir.filePath("torvel.lock"));
+    Form1 form({&power, &tray, &notifier, &clock, &second});
+    EXPECT_FALSE(form.Form_Load());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "信息");
+    EXPECT_EQ(messages[0].text, "请检查，定时关机已经运行！");
+    EXPECT_EQ(messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(form.Timer1->isActive());
+    EXPECT_TRUE(first.Claimed());
+}
+
+TEST_F(Form1Test, HideToTrayAndBack) {
+    auto form = Load();
+    form->show();
+    QTest::mouseClick(form->cmdhide, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(tray.shown);
+    EXPECT_EQ(tray.tips.last(), "定时关机未启动");
+
+    tray.ClickRight(); // only brings forward; the window stays hidden
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(tray.shown);
+
+    tray.ClickLeft();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+    EXPECT_FALSE(tray.shown);
+
+    // Armed: the tip says so, fixed when hiding.
+    QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+    QTest::mouseClick(form->cmdhide, Qt::LeftButton);
+    EXPECT_EQ(tray.tips.last(), "定时关机已启动");
+    tray.ClickLeft();
+    QTest::mouseClick(form->cmdnoactive, Qt::LeftButton);
+    QTest::mouseClick(form->cmdhide, Qt::LeftButton);
+    EXPECT_EQ(tray.tips.last(), "定时关机未启动");
+    tray.ClickLeft();
+
+    // Minimising hides to the tray as well; the icon brings it back in normal state.
+    form->showMinimized();
+    QTRY_VERIFY(!form->isVisible());
+    EXPECT_TRUE(tray.shown);
+    tray.ClickLeft();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->isMinimized());
+}
+
+TEST_F(Form1Test, ClosingRemovesTheIcon) {
+    auto form = Load();
+    form->show();
+    QTest::mouseClick(form->cmdhide, Qt::LeftButton);
+    ASSERT_TRUE(tray.shown);
+    tray.ClickLeft();
+    const int removes = tray.removes;
+    form->close(); // the close box, with no icon shown: the delete still happens
+    EXPECT_GT(tray.removes, removes);
+
+    auto other = Load();
+    other->show();
+    QTest::mouseClick(other->cmdhide, Qt::LeftButton);
+    ASSERT_TRUE(tray.shown);
+    QTest::mouseClick(other->cmdexit, Qt::LeftButton);
+    EXPECT_FALSE(tray.shown);
+    EXPECT_FALSE(other->isVisible());
+}
+
+TEST_F(Form1Test, WithoutATrayHidingKeepsTheWindowInTheTaskBar) {
+    tray.available = false;
+    auto form = Load();
+    form->show();
+    QTest::mouseClick(form->cmdhide, Qt::LeftButton);
+    QTRY_VERIFY(form->isMinimized());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(tray.shown);
+    EXPECT_TRUE(tray.tips.isEmpty());
+
+    form->showNormal();
+    form->showMinimized();
+    QTest::qWait(50);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMinimized());
+    EXPECT_FALSE(tray.shown);
+}
+
+// The whole way from the window to the login service, on private buses with a mock logind and a
+// mock notification service: nothing here reaches the machine's own buses.
+TEST(Form1Wiring, DelayedShutdownReachesTheLoginServiceAfterWarning) {
+    torvel::testing::PrivateBus session;
+    torvel::testing::PrivateBus system;
+    ASSERT_TRUE(session.Started() && system.Started());
+    QDBusConnection sessionHost = session.Connect();
+    QDBusConnection systemHost = system.Connect();
+    torvel::testing::MockService logind(systemHost, "org.freedesktop.login1",
+                                        "/org/freedesktop/login1");
+    logind.SetAnswer("CanPowerOff", {QStringLiteral("yes"), {}});
+    torvel::testing::MockService notifications(sessionHost, "org.freedesktop.Notifications",
+                                               "/org/freedesktop/Notifications");
+    notifications.SetAnswer("Notify", {QVariant::fromValue(uint(7)), {}});
+    ASSERT_TRUE(logind.Registered() && notifications.Registered());
+
+    QDBusConnection sessionClient = session.Connect();
+    torvel::PowerChain chain(
+        torvel::LinuxPowerProviders(sessionClient, system.Connect(), QStringLiteral("3")));
+    torvel::DesktopNotifier notifier([&] { return sessionClient; });
+    FakeClock clock(QDateTime(QDate(2026, 3, 2), QTime(21, 0)));
+    StubTray tray;
+    Form1 form({&chain, &tray, &notifier, &clock, nullptr});
+    ASSERT_TRUE(form.Form_Load());
+    QTest::mouseClick(form.Option2, Qt::LeftButton);
+    form.combom1->setEditText("2");
+    QTest::mouseClick(form.cmdactive, Qt::LeftButton);
+
+    QSignalSpy finished(&chain, &torvel::PowerChain::Finished);
+    form.Timer1_Timer();
+    QTRY_COMPARE_WITH_TIMEOUT(notifications.Arguments("Notify").size(), 1, 5000);
+    EXPECT_TRUE(logind.Calls().isEmpty());
+    form.Timer1_Timer();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_EQ(logind.Calls(), QStringList({"CanPowerOff()", "PowerOff(b) true"}));
+}
+
+} // namespace
