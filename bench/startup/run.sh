@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Start-up of Vantor against a minimal six-tab Qt Widgets program, both from exec to their window
+# first painted, as whole processes under Xvfb. Prints the median wall time and peak memory of
+# each over RUNS runs, and the ratios (target: at most 1.5 for both).
+#   bench/startup/run.sh [build-dir]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+runs=${RUNS:-15}
+export QTWEBENGINE_DISABLE_SANDBOX=1 VANTOR_QUIT_AFTER_SHOW=1
+
+if [ -z "${DISPLAY:-}" ]; then
+    display=:$((120 + RANDOM % 50))
+    Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    trap 'kill $xvfb 2>/dev/null || true' EXIT
+    export DISPLAY=$display
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+fi
+
+# measure <program>: prints "<median seconds> <median peak KiB>"
+measure() {
+    local times=() mems=()
+    "$1" >/dev/null 2>&1 || true # warm the file cache
+    for _ in $(seq "$runs"); do
+        local out
+        out=$( { /usr/bin/time -f '%e %M' "$1" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+        times+=("${out% *}")
+        mems+=("${out#* }")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s ", a[int((NR+1)/2)]}'
+    printf '%s\n' "${mems[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+
+read -r vt vm < <(measure "$build/bin/Vantor")
+read -r bt bm < <(measure "$build/bin/bench-sixtabs")
+printf 'Vantor         %6.3f s  %7d KiB\n' "$vt" "$vm"
+printf 'six-tab window %6.3f s  %7d KiB\n' "$bt" "$bm"
+awk -v a="$vt" -v b="$bt" -v c="$vm" -v d="$bm" \
+    'BEGIN {printf "ratio: wall %.2f, peak memory %.2f (target <= 1.5)\n", a/b, c/d}'
