@@ -1,0 +1,232 @@
+#include "settingfrm.h"
+
+#include "appdir.h"
+#include "fakeautostart.h"
+#include "messages.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+QString u8(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+class SettingFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        vantor::SetAppDirForTesting(dir.path());
+        vantor::SetMessageSink([this](const vantor::MessageRecord& m) { messages << m; });
+    }
+    void TearDown() override { vantor::SetMessageSink({}); }
+
+    std::unique_ptr<settingfrm> open(bool failingAutostart = false) {
+        return std::make_unique<settingfrm>(
+            nullptr, std::make_unique<FakeAutoStart>(&autostartCalls, failingAutostart));
+    }
+    QByteArray saved() const {
+        QFile file(dir.filePath(u8("Setting.ini")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    void pickProvince(settingfrm& form, int index) {
+        form.Combo1->setCurrentIndex(index);
+        emit form.Combo1->activated(index);
+    }
+
+    QTemporaryDir dir;
+    QList<vantor::MessageRecord> messages;
+    QStringList autostartCalls;
+};
+
+TEST_F(SettingFormTest, ControlsCaptionsAndSizes) {
+    auto form = open();
+    EXPECT_EQ(form->windowTitle(), u8("程序设置"));
+    EXPECT_EQ(form->size(), QSize(352, 212));
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form->isModal());
+    struct Case {
+        const char* name;
+        QString caption;
+        QRect geometry;
+        const char* parent;
+    } cases[] = {
+        {"Frame1", u8("天气默认设置"), {16, 8, 161, 161}, "settingfrm"},
+        {"Combo1", {}, {24, 16, 113, 20}, "Frame1"},
+        {"List1", {}, {24, 48, 113, 100}, "Frame1"},
+        {"Frame2", u8("开机设置"), {192, 8, 145, 161}, "settingfrm"},
+        {"Check1", u8("开机自动运行"), {24, 72, 105, 25}, "Frame2"},
+        {"Command1", u8("保存设置"), {80, 176, 73, 25}, "settingfrm"},
+        {"Command2", u8("关 闭"), {216, 176, 65, 25}, "settingfrm"},
+    };
+    for (const Case& c : cases) {
+        auto* widget = form->findChild<QWidget*>(QLatin1String(c.name));
+        ASSERT_NE(widget, nullptr) << c.name;
+        EXPECT_EQ(widget->geometry(), c.geometry) << c.name;
+        EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(c.parent)) << c.name;
+        if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+            EXPECT_EQ(frame->title(), c.caption);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            EXPECT_EQ(button->text(), c.caption);
+        }
+    }
+}
+
+TEST_F(SettingFormTest, OpensOnBeijingWhateverWasSaved) {
+    QFile file(dir.filePath(u8("Setting.ini")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Autostart=1\r\nprovince=\xBA\xFE\xC4\xCF\r\ncity=6\r\n");
+    file.close();
+    auto form = open();
+    EXPECT_TRUE(form->Combo1->isEditable());
+    EXPECT_EQ(form->Combo1->count(), 34);
+    EXPECT_EQ(form->Combo1->currentText(), u8("北京"));
+    ASSERT_EQ(form->List1->count(), 1);
+    EXPECT_TRUE(form->List1->item(0)->isSelected());
+    EXPECT_EQ(form->Check1->checkState(), Qt::Unchecked);
+    EXPECT_TRUE(autostartCalls.isEmpty());
+}
+
+TEST_F(SettingFormTest, PickingAProvinceSelectsItsFirstCityTypingChangesNothing) {
+    auto form = open();
+    pickProvince(*form, 27);
+    EXPECT_EQ(form->List1->count(), 21);
+    EXPECT_TRUE(form->List1->item(0)->isSelected());
+    form->List1->setCurrentRow(5);
+
+    QInputMethodEvent typed;
+    form->Combo1->lineEdit()->selectAll();
+    typed.setCommitString(u8("湖南"));
+    QCoreApplication::sendEvent(form->Combo1->lineEdit(), &typed);
+    EXPECT_EQ(form->Combo1->currentText(), u8("湖南"));
+    EXPECT_EQ(form->List1->count(), 21);
+    EXPECT_TRUE(form->List1->item(5)->isSelected());
+}
+
+TEST_F(SettingFormTest, SavingWritesTheFileAndSwitchesStartAtLogin) {
+    struct Case {
+        const char* why;
+        Qt::CheckState check;
+        QByteArray bytes;
+        QStringList calls;
+    } cases[] = {
+        {"right after opening",
+         Qt::Unchecked,
+         "Autostart=0\r\nprovince=\xB1\xB1\xBE\xA9\r\ncity=0\r\n",
+         {u8("disable")}},
+        {"ticked",
+         Qt::Checked,
+         "Autostart=1\r\nprovince=\xB1\xB1\xBE\xA9\r\ncity=0\r\n",
+         {u8("enable")}},
+        {"third state", Qt::PartiallyChecked, "province=\xB1\xB1\xBE\xA9\r\ncity=0\r\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        autostartCalls.clear();
+        messages.clear();
+        auto form = open();
+        form->Check1->setCheckState(c.check);
+        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        EXPECT_EQ(saved(), c.bytes);
+        EXPECT_EQ(autostartCalls, c.calls);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].title, u8("说明"));
+        EXPECT_EQ(messages[0].text, u8("设置保存完毕！"));
+        EXPECT_EQ(messages[0].icon, vantor::MessageIcon::Information);
+    }
+}
+
+TEST_F(SettingFormTest, SavesAPickedCityAndATypedProvinceAsTheyStand) {
+    auto form = open();
+    pickProvince(*form, 24); // 湖南
+    form->List1->setCurrentRow(6);
+    form->Command1->click();
+    EXPECT_EQ(saved(), QByteArray("Autostart=0\r\nprovince=\xBA\xFE\xC4\xCF\r\ncity=6\r\n"));
+
+    // A typed name is saved as typed; the position still refers to the list shown.
+    form->Combo1->setEditText(u8("广东 "));
+    form->Command1->click();
+    EXPECT_EQ(saved(), QByteArray("Autostart=0\r\nprovince=\xB9\xE3\xB6\xAB \r\ncity=6\r\n"));
+    form->List1->clearSelection();
+    form->Command1->click();
+    EXPECT_EQ(saved(), QByteArray("Autostart=0\r\nprovince=\xB9\xE3\xB6\xAB \r\ncity=-1\r\n"));
+}
+
+TEST_F(SettingFormTest, FileThatCannotBeWrittenIsReportedNotConfirmed) {
+    struct Case {
+        const char* why;
+        std::function<bool()> block;
+    } cases[] = {
+        {"Setting.ini is a folder", [this] { return QDir(dir.path()).mkdir(u8("Setting.ini")); }},
+        {"program folder gone", [this] { return dir.remove(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        messages.clear();
+        autostartCalls.clear();
+        auto form = open();
+        form->Check1->setCheckState(Qt::Checked);
+        ASSERT_TRUE(c.block());
+        form->Command1->click();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0].title, u8("提示"));
+        EXPECT_NE(messages[0].text, u8("设置保存完毕！"));
+        EXPECT_TRUE(messages[0].text.contains(u8("Setting.ini"))) << messages[0].text.toStdString();
+        EXPECT_TRUE(autostartCalls.isEmpty()) << "nothing saved, nothing switched";
+    }
+}
+
+TEST_F(SettingFormTest, ReadOnlyProgramFolder) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    auto form = open();
+    form->Command1->click();
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].title, u8("提示"));
+    EXPECT_TRUE(autostartCalls.isEmpty());
+}
+
+TEST_F(SettingFormTest, FailedStartAtLoginStillConfirmsAndTellsStandardError) {
+    auto form = open(/*failingAutostart=*/true);
+    form->Check1->setCheckState(Qt::Checked);
+    testing::internal::CaptureStderr();
+    form->Command1->click();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("start at login"), std::string::npos) << err;
+    EXPECT_EQ(saved(), QByteArray("Autostart=1\r\nprovince=\xB1\xB1\xBE\xA9\r\ncity=0\r\n"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].title, u8("说明"));
+}
+
+TEST_F(SettingFormTest, CloseLeavesTheFileAlone) {
+    auto form = open();
+    form->show();
+    form->Check1->setCheckState(Qt::Checked);
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(QFile::exists(dir.filePath(u8("Setting.ini"))));
+    EXPECT_TRUE(autostartCalls.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+} // namespace
