@@ -1,0 +1,153 @@
+// memo_bench [rounds]
+//
+// Fills a fresh memo file (made by the delivered tool) with 10,000 memos, then times each store
+// operation `rounds` times (default 200), every call opening and closing the file as the program
+// does, and prints the median and 95th percentile. For comparison it also times one keyed open
+// and first read of a file made with SQLCipher's default key-derivation settings.
+
+#include "notekey.h"
+#include "notestore.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+using namespace vantor::memo;
+
+namespace {
+
+constexpr int kMemos = 10000;
+
+struct Figures {
+    double median, p95;
+};
+
+Figures measure(int rounds, const std::function<bool(int)>& operation) {
+    std::vector<double> ms;
+    ms.reserve(rounds);
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!operation(i)) {
+            std::fprintf(stderr, "operation failed in round %d\n", i);
+            std::exit(1);
+        }
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
+}
+
+void print(const char* name, Figures f) {
+    std::printf("%-34s median %7.3f ms   p95 %7.3f ms\n", name, f.median, f.p95);
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+        std::fprintf(stderr, "%s: %s\n", sql, message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
+}
+
+// 10,000 memos over about ten years (about three a day), two dozen of them today, written in one
+// transaction.
+bool fill(const QString& path, const QDate& today) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                  SQLITE_OK &&
+              ApplyNoteKey(db) == SQLITE_OK && exec(db, "BEGIN");
+    sqlite3_stmt* insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
+                                  " VALUES (?1, ?2, ?3, '是')",
+                                  -1, &insert, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < kMemos; ++i) {
+        const QByteArray date = DayText(today.addDays(i % 500 == 0 ? 0 : -(i % 3650))).toUtf8();
+        const QByteArray title = QStringLiteral("备忘 %1").arg(i).toUtf8();
+        const QByteArray content =
+            QStringLiteral("第 %1 条备忘录的内容，有几句话那么长。").arg(i).repeated(3).toUtf8();
+        sqlite3_bind_text(insert, 1, date.constData(), date.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, title.constData(), title.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, content.constData(), content.size(), SQLITE_TRANSIENT);
+        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    ok = ok && exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+// A keyed open and first read with SQLCipher's own default key derivation, for comparison.
+bool openWithDefaultDerivation(const QString& path) {
+    sqlite3* db = nullptr;
+    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+                  SQLITE_OK &&
+              exec(db, "PRAGMA key = 'kestr.ofm'") &&
+              exec(db, "SELECT count(*) FROM sqlite_master");
+    sqlite3_close(db);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.db"));
+    if (QProcess::execute(QStringLiteral(MKNOTEDB_PATH), {path}) != 0) {
+        std::fprintf(stderr, "the tool could not make %s\n", qPrintable(path));
+        return 1;
+    }
+    const QDate today = QDate::currentDate();
+    if (!fill(path, today))
+        return 1;
+    std::printf("memo store, %d memos, key derivation %d iterations, %d rounds each\n", kMemos,
+                kNoteKdfIterations, rounds);
+
+    print("OpenNoteDb (open, key, close)",
+          measure(rounds, [&](int) { return OpenNoteDb(path).ok(); }));
+    print("ReadLatestNotes", measure(rounds, [&](int) {
+              const auto notes = ReadLatestNotes(path);
+              return notes.ok() && notes->size() >= 20;
+          }));
+    print("CountTodayNotes", measure(rounds, [&](int) {
+              const auto count = CountTodayNotes(path, today);
+              return count.ok() && *count > 0;
+          }));
+    print("AppendNote", measure(rounds, [&](int i) {
+              return AppendNote(path, DayText(today.addDays(-(i % 3650))),
+                                QStringLiteral("新备忘 %1").arg(i), QStringLiteral("内容"),
+                                QStringLiteral("否"))
+                  .ok();
+          }));
+    print("RemoveNote", measure(rounds, [&](int i) {
+              return RemoveNote(path, QString::number(kMemos + 1 + i)).ok();
+          }));
+
+    const QString defaults = dir.filePath(QStringLiteral("defaults.db"));
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(defaults.toUtf8().constData(), &db);
+        const bool ok = exec(db, "PRAGMA key = 'kestr.ofm'") && exec(db, "CREATE TABLE t (a)");
+        sqlite3_close(db);
+        if (!ok)
+            return 1;
+    }
+    print("for comparison: SQLCipher default",
+          measure(std::min(rounds, 50), [&](int) { return openWithDefaultDerivation(defaults); }));
+    return 0;
+}

@@ -1,0 +1,249 @@
+#include "notestore.h"
+
+#include "notekey.h"
+
+#include <QByteArray>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace vantor::memo {
+
+namespace {
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+QString engineText(sqlite3* db, int rc) {
+    const char* message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return QStringLiteral("SQLite %1: %2").arg(rc).arg(QString::fromUtf8(message));
+}
+
+// Sorts an SQLite failure into the kinds the callers tell apart.
+NoteError errorFrom(sqlite3* db, int rc) {
+    const QString detail = engineText(db, rc);
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return {NoteErrorKind::Key, detail};
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return {NoteErrorKind::Open, detail};
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return {NoteErrorKind::Busy, detail};
+    case SQLITE_ERROR:
+        if (detail.contains(QLatin1String("no such table")) ||
+            detail.contains(QLatin1String("no such column")) ||
+            detail.contains(QLatin1String("has no column")))
+            return {NoteErrorKind::Table, detail};
+        return {NoteErrorKind::Storage, detail};
+    default:
+        return {NoteErrorKind::Storage, detail};
+    }
+}
+
+// Called while another program holds the file locked. Polls every millisecond: a writer holds
+// the lock for a few milliseconds at a time, and the engine's own growing back-off (up to 100 ms
+// between tries) keeps missing the short gaps between the writes of a busy second program.
+int waitForLock(void*, int attempts) {
+    if (attempts >= kNoteBusyTimeoutMs)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+}
+
+NoteResult<Statement> prepare(const NoteDb& db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &raw, nullptr);
+    Statement statement(raw);
+    if (rc != SQLITE_OK)
+        return errorFrom(db.handle(), rc);
+    return statement;
+}
+
+// Binds text with its exact length, so that nothing in it is cut or interpreted.
+int bindText(sqlite3_stmt* statement, int index, const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()),
+                             SQLITE_TRANSIENT);
+}
+
+std::optional<QString> columnText(sqlite3_stmt* statement, int column) {
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+}
+
+// An id as the memo list holds it: an optionally signed whole number, blanks around it allowed.
+std::optional<qint64> parseId(const QString& idText) {
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*([-+]?\d{1,18})\s*$)"));
+    const QRegularExpressionMatch m = pattern.match(idText);
+    if (!m.hasMatch())
+        return std::nullopt;
+    return m.captured(1).toLongLong();
+}
+
+// Newest dates first; every memo that shares the date of the twentieth is kept. Undated memos
+// (which this program never writes) sort last, so they come only when fewer than twenty memos
+// carry a date. Both halves walk the date index; neither reads the whole table.
+constexpr char kLatestSql[] =
+    "SELECT id, sdate, stitle, scontent, stip FROM beiwang"
+    " WHERE sdate >= coalesce((SELECT sdate FROM beiwang ORDER BY sdate DESC LIMIT 1 OFFSET 19),"
+    "                         '')"
+    " UNION ALL"
+    " SELECT id, sdate, stitle, scontent, stip FROM beiwang"
+    " WHERE sdate IS NULL"
+    "   AND (SELECT sdate FROM beiwang ORDER BY sdate DESC LIMIT 1 OFFSET 19) IS NULL"
+    " ORDER BY sdate DESC, id DESC";
+
+constexpr char kCountSql[] = "SELECT count(*) FROM beiwang WHERE sdate = ?1";
+
+constexpr char kAppendSql[] =
+    "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES (?1, ?2, ?3, ?4)";
+
+constexpr char kRemoveSql[] = "DELETE FROM beiwang WHERE id = ?1";
+
+} // namespace
+
+QString DescribeNoteError(const NoteError& error) {
+    switch (error.kind) {
+    case NoteErrorKind::Open:
+        return QStringLiteral("无法打开备忘录数据库 note.db，请确认它在程序目录中并且可以读写。");
+    case NoteErrorKind::Key:
+        return QStringLiteral("备忘录数据库 note.db 无法读取：密码不符或文件不是备忘录数据库。");
+    case NoteErrorKind::Table:
+        return QStringLiteral("备忘录数据库 note.db 中没有完整的备忘录表，文件可能已损坏。");
+    case NoteErrorKind::Date:
+        return QStringLiteral("日期无效，请按 yyyy-mm-dd 的格式填写日期，例如 2026-12-12。");
+    case NoteErrorKind::NoSuchRow:
+        return QStringLiteral("要删除的备忘录已不存在，可能已被删除。");
+    case NoteErrorKind::Busy:
+        return QStringLiteral("备忘录数据库正被另一个程序使用，请稍后再试。");
+    case NoteErrorKind::Storage:
+        break;
+    }
+    return QStringLiteral("备忘录数据库读写失败，文件可能已损坏、只读或磁盘已满。");
+}
+
+NoteDb& NoteDb::operator=(NoteDb&& other) noexcept {
+    if (this != &other) {
+        if (handle_)
+            sqlite3_close_v2(handle_);
+        handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+}
+
+NoteDb::~NoteDb() {
+    if (handle_)
+        sqlite3_close_v2(handle_);
+}
+
+NoteResult<NoteDb> OpenNoteDb(const QString& path) {
+    sqlite3* raw = nullptr;
+    // No SQLITE_OPEN_CREATE: a missing file stays missing and is reported.
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    NoteDb db(raw);
+    if (rc != SQLITE_OK) {
+        NoteError error = errorFrom(raw, rc);
+        if (error.kind == NoteErrorKind::Storage)
+            error.kind = NoteErrorKind::Open;
+        return error;
+    }
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_handler(raw, waitForLock, nullptr);
+    if (const int keyRc = ApplyNoteKey(raw); keyRc != SQLITE_OK)
+        return errorFrom(raw, keyRc);
+    return db;
+}
+
+NoteResult<std::vector<NoteRecord>> ReadLatestNotes(const QString& path) {
+    auto db = OpenNoteDb(path);
+    if (!db)
+        return db.error();
+    auto statement = prepare(*db, kLatestSql);
+    if (!statement)
+        return statement.error();
+    std::vector<NoteRecord> notes;
+    sqlite3_stmt* s = statement->get();
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        NoteRecord note;
+        if (sqlite3_column_type(s, 0) != SQLITE_NULL)
+            note.id = sqlite3_column_int64(s, 0);
+        if (const auto stored = columnText(s, 1))
+            note.sdate = ParseNoteDate(*stored);
+        note.stitle = columnText(s, 2);
+        note.scontent = columnText(s, 3);
+        note.stip = columnText(s, 4);
+        notes.push_back(std::move(note));
+    }
+    if (rc != SQLITE_DONE)
+        return errorFrom(db->handle(), rc);
+    return notes;
+}
+
+NoteResult<int> CountTodayNotes(const QString& path, const QDate& today) {
+    auto db = OpenNoteDb(path);
+    if (!db)
+        return db.error();
+    auto statement = prepare(*db, kCountSql);
+    if (!statement)
+        return statement.error();
+    sqlite3_stmt* s = statement->get();
+    bindText(s, 1, DayText(today));
+    const int rc = sqlite3_step(s);
+    if (rc != SQLITE_ROW)
+        return errorFrom(db->handle(), rc);
+    return sqlite3_column_int(s, 0);
+}
+
+NoteResult<void> AppendNote(const QString& path, const QString& dateText, const QString& title,
+                            const QString& content, const QString& reminderFlag) {
+    const std::optional<NoteDate> date = ParseNoteDate(dateText);
+    if (!date)
+        return NoteError{NoteErrorKind::Date, QStringLiteral("not a date: \"%1\"").arg(dateText)};
+    auto db = OpenNoteDb(path);
+    if (!db)
+        return db.error();
+    auto statement = prepare(*db, kAppendSql);
+    if (!statement)
+        return statement.error();
+    sqlite3_stmt* s = statement->get();
+    bindText(s, 1, StoredNoteDate(*date));
+    bindText(s, 2, title);
+    bindText(s, 3, content);
+    bindText(s, 4, reminderFlag);
+    if (const int rc = sqlite3_step(s); rc != SQLITE_DONE)
+        return errorFrom(db->handle(), rc);
+    return {};
+}
+
+NoteResult<void> RemoveNote(const QString& path, const QString& idText) {
+    const std::optional<qint64> id = parseId(idText);
+    if (!id)
+        return NoteError{NoteErrorKind::NoSuchRow, QStringLiteral("not an id: \"%1\"").arg(idText)};
+    auto db = OpenNoteDb(path);
+    if (!db)
+        return db.error();
+    auto statement = prepare(*db, kRemoveSql);
+    if (!statement)
+        return statement.error();
+    sqlite3_stmt* s = statement->get();
+    sqlite3_bind_int64(s, 1, *id);
+    if (const int rc = sqlite3_step(s); rc != SQLITE_DONE)
+        return errorFrom(db->handle(), rc);
+    if (sqlite3_changes(db->handle()) == 0)
+        return NoteError{NoteErrorKind::NoSuchRow, QStringLiteral("no memo with id %1").arg(*id)};
+    return {};
+}
+
+} // namespace vantor::memo
