@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vantor::MDC {
 
@@ -56,6 +57,18 @@ bool KnownRop(std::uint32_t rop) {
     }
 }
 
+// The part of a width × height copy from (sx, sy) to (x, y) that lies inside both pictures,
+// as offsets into the copy: columns [c0, c1), rows [r0, r1).
+struct Span {
+    int c0, c1, r0, r1;
+    bool empty() const { return c0 >= c1 || r0 >= r1; }
+};
+Span Clip(const QImage& dst, int x, int y, const QImage& src, int sx, int sy, int width,
+          int height) {
+    return {std::max({0, -x, -sx}), std::min({width, dst.width() - x, src.width() - sx}),
+            std::max({0, -y, -sy}), std::min({height, dst.height() - y, src.height() - sy})};
+}
+
 // Copies pixel by pixel; pixels that fall outside either picture are left alone. The source is
 // read from a copy when it is the target, so overlapping copies come out right.
 template <typename PixelOp>
@@ -65,18 +78,14 @@ int Blit(Surface* target, int x, int y, int width, int height, const Surface* so
         return 0;
     const QImage src = source == target ? source->image.copy() : source->image;
     QImage& dst = target->image;
-    for (int row = 0; row < height; ++row) {
-        const int ty = y + row, syy = sy + row;
-        if (ty < 0 || ty >= dst.height() || syy < 0 || syy >= src.height())
-            continue;
-        auto* out = reinterpret_cast<QRgb*>(dst.scanLine(ty));
-        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(syy));
-        for (int col = 0; col < width; ++col) {
-            const int tx = x + col, sxx = sx + col;
-            if (tx < 0 || tx >= dst.width() || sxx < 0 || sxx >= src.width())
-                continue;
-            op(out[tx], in[sxx]);
-        }
+    const Span span = Clip(dst, x, y, src, sx, sy, width, height);
+    if (span.empty())
+        return 1;
+    for (int row = span.r0; row < span.r1; ++row) {
+        auto* out = reinterpret_cast<QRgb*>(dst.scanLine(y + row)) + x;
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(sy + row)) + sx;
+        for (int col = span.c0; col < span.c1; ++col)
+            op(out[col], in[col]);
     }
     return 1;
 }
@@ -185,6 +194,10 @@ int CopyBits(Surface* target, int x, int y, int width, int height, const Surface
              int sy, std::uint32_t rop) {
     if (!KnownRop(rop))
         return 0;
+    if (rop == SRCCOPY) {
+        return Blit(target, x, y, width, height, source, sx, sy,
+                    [](QRgb& d, QRgb s) { d = s | 0xFF000000u; });
+    }
     // Operations that do not read the source need none.
     if (rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
         source = source ? source : target;
@@ -207,21 +220,24 @@ int StretchBits(Surface* target, int x, int y, int w, int h, const Surface* sour
         return 0;
     const QImage src = source == target ? source->image.copy() : source->image;
     QImage& dst = target->image;
+    // Each target pixel takes the source pixel whose span holds the target pixel's centre.
+    std::vector<int> column(std::size_t(w), -1);
+    for (int col = 0; col < w; ++col) {
+        const int tx = x + col;
+        const int sxx = sx + int((2LL * col + 1) * sw / (2LL * w));
+        if (tx >= 0 && tx < dst.width() && sxx >= 0 && sxx < src.width())
+            column[std::size_t(col)] = sxx;
+    }
     for (int row = 0; row < h; ++row) {
         const int ty = y + row;
-        // The source pixel whose span holds the centre of the target pixel.
         const int syy = sy + int((2LL * row + 1) * sh / (2LL * h));
         if (ty < 0 || ty >= dst.height() || syy < 0 || syy >= src.height())
             continue;
-        auto* out = reinterpret_cast<QRgb*>(dst.scanLine(ty));
+        auto* out = reinterpret_cast<QRgb*>(dst.scanLine(ty)) + x;
         const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(syy));
-        for (int col = 0; col < w; ++col) {
-            const int tx = x + col;
-            const int sxx = sx + int((2LL * col + 1) * sw / (2LL * w));
-            if (tx < 0 || tx >= dst.width() || sxx < 0 || sxx >= src.width())
-                continue;
-            out[tx] = in[sxx] | 0xFF000000u;
-        }
+        for (int col = 0; col < w; ++col)
+            if (const int from = column[std::size_t(col)]; from >= 0)
+                out[col] = in[from] | 0xFF000000u;
     }
     return 1;
 }
@@ -232,6 +248,8 @@ int FillAlpha(Surface* target, int x, int y, int width, int height, ColorRef col
     if (!fill || !Usable(target))
         return 0;
     fill->image.fill(ToPixel(colour));
+    if (a == 255)
+        return CopyBits(target, x, y, width, height, fill.get(), 0, 0, SRCCOPY);
     auto mix = [a](int s, int d) { return (s * a + d * (255 - a) + 127) / 255; };
     return Blit(target, x, y, width, height, fill.get(), 0, 0, [&mix](QRgb& d, QRgb s) {
         d = qRgb(mix(qRed(s), qRed(d)), mix(qGreen(s), qGreen(d)), mix(qBlue(s), qBlue(d)));
