@@ -2,36 +2,265 @@
 
 #include "clocktext.h"
 
-#include <QCalendarWidget>
-#include <QVBoxLayout>
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QToolTip>
 
 namespace vantor {
 
-CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent), grid_(new QCalendarWidget(this)) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(grid_);
-    grid_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    grid_->setLocale(QLocale(QLocale::Chinese, QLocale::China));
-    connect(grid_, &QCalendarWidget::clicked, this, [this] { emit DayChosen(); });
-    connect(grid_, &QCalendarWidget::activated, this, [this] { emit DayChosen(); });
-    applyColours();
+namespace {
+
+constexpr int kTitleHeight = 26;
+constexpr int kBottomHeight = 18;
+constexpr int kWeekHeaderHeight = 16;
+
+const QColor kWeekendColour(204, 0, 0);
+const QColor kFestivalColour(220, 0, 0);
+const QColor kTermColour(0, 128, 0);
+const QColor kMonthStartColour(0, 0, 192);
+const QColor kLunarDayColour(96, 96, 96);
+const QColor kTodayColour(255, 128, 0);
+
+QColor Dimmed(QColor c) {
+    c.setAlpha(90);
+    return c;
+}
+
+} // namespace
+
+// The weekday header and the six weeks of day cells, drawn in one piece.
+class CnCalendarGrid : public QWidget {
+public:
+    explicit CnCalendarGrid(CnCalendar* owner) : QWidget(owner), owner_(owner) {
+        setObjectName(QStringLiteral("grid"));
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+    }
+
+    QRect cellRect(int index) const {
+        const int w = width() / MonthModel::kColumns;
+        const int h = (height() - kWeekHeaderHeight) / MonthModel::kRows;
+        const int left = (width() - w * MonthModel::kColumns) / 2;
+        return QRect(left + (index % MonthModel::kColumns) * w,
+                     kWeekHeaderHeight + (index / MonthModel::kColumns) * h, w, h);
+    }
+
+    int indexAt(const QPoint& pos) const {
+        for (int i = 0; i < MonthModel::kRows * MonthModel::kColumns; ++i) {
+            if (cellRect(i).contains(pos))
+                return i;
+        }
+        return -1;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), owner_->dateBack_);
+
+        static const char* const kNames[] = {"日", "一", "二", "三", "四", "五", "六"};
+        QFont headerFont = font();
+        headerFont.setPixelSize(11);
+        p.setFont(headerFont);
+        for (int c = 0; c < MonthModel::kColumns; ++c) {
+            const QRect cell = cellRect(c);
+            const QRect r(cell.left(), 0, cell.width(), kWeekHeaderHeight);
+            p.setPen(c == 0 || c == 6 ? kWeekendColour : QColor(Qt::black));
+            p.drawText(r, Qt::AlignCenter, QString::fromUtf8(kNames[c]));
+        }
+        p.setPen(QColor(200, 200, 200));
+        p.drawLine(0, kWeekHeaderHeight - 1, width(), kWeekHeaderHeight - 1);
+
+        const QDate today = QDate::currentDate();
+        const QDate selected = owner_->value();
+        const int cellHeight = cellRect(0).height();
+        QFont dayFont = font();
+        dayFont.setPixelSize(std::max(9, cellHeight * 9 / 20));
+        dayFont.setBold(true);
+        QFont labelFont = font();
+        labelFont.setPixelSize(std::max(8, cellHeight * 8 / 25));
+
+        for (int i = 0; i < MonthModel::kRows * MonthModel::kColumns; ++i) {
+            const DayCell& cell = owner_->page_[i];
+            if (!cell.date.isValid())
+                continue;
+            const QRect r = cellRect(i).adjusted(1, 1, -1, -1);
+            if (cell.date == selected)
+                p.fillRect(r, owner_->select_);
+            if (cell.date == today) {
+                p.setPen(QPen(kTodayColour, 2));
+                p.drawRect(r.adjusted(1, 1, -1, -1));
+            }
+            if (cell.date == selected && hasFocus()) {
+                p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
+                p.drawRect(r.adjusted(0, 0, -1, -1));
+            }
+
+            QColor numberColour = cell.weekend || cell.kind == DayCell::Kind::Festival
+                                      ? kWeekendColour
+                                      : QColor(Qt::black);
+            QColor labelColour = kLunarDayColour;
+            switch (cell.kind) {
+            case DayCell::Kind::Festival:
+                labelColour = kFestivalColour;
+                break;
+            case DayCell::Kind::Term:
+                labelColour = kTermColour;
+                break;
+            case DayCell::Kind::MonthStart:
+                labelColour = kMonthStartColour;
+                break;
+            case DayCell::Kind::LunarDay:
+                break;
+            }
+            if (!cell.inMonth) {
+                numberColour = Dimmed(numberColour);
+                labelColour = Dimmed(labelColour);
+            }
+            const QRect top(r.left(), r.top(), r.width(), r.height() * 11 / 20);
+            const QRect bottom(r.left(), top.bottom(), r.width(), r.bottom() - top.bottom());
+            p.setFont(dayFont);
+            p.setPen(numberColour);
+            p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, QString::number(cell.date.day()));
+            p.setFont(labelFont);
+            p.setPen(labelColour);
+            p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, cell.label);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        const int index = indexAt(event->position().toPoint());
+        if (index >= 0 && owner_->page_[index].date.isValid())
+            owner_->chooseDay(owner_->page_[index].date);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        const QDate current = owner_->value();
+        switch (event->key()) {
+        case Qt::Key_Left:
+            owner_->select(current.addDays(-1));
+            break;
+        case Qt::Key_Right:
+            owner_->select(current.addDays(1));
+            break;
+        case Qt::Key_Up:
+            owner_->select(current.addDays(-7));
+            break;
+        case Qt::Key_Down:
+            owner_->select(current.addDays(7));
+            break;
+        case Qt::Key_PageUp:
+            owner_->moveMonths(-1);
+            break;
+        case Qt::Key_PageDown:
+            owner_->moveMonths(1);
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            owner_->chooseDay(current);
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        event->accept();
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const int index = indexAt(help->pos());
+            const QDate date = index >= 0 ? owner_->page_[index].date : QDate();
+            if (date.isValid())
+                QToolTip::showText(help->globalPos(), MonthModel::Details(date), this,
+                                   cellRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    CnCalendar* owner_;
+};
+
+CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
+    auto button = [this](const char* name, const QString& text, const QString& tip) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        b->setToolTip(tip);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    prevYear_ = button("prevYear", QStringLiteral("«"), QStringLiteral("上一年"));
+    prevMonth_ = button("prevMonth", QStringLiteral("‹"), QStringLiteral("上个月"));
+    nextMonth_ = button("nextMonth", QStringLiteral("›"), QStringLiteral("下个月"));
+    nextYear_ = button("nextYear", QStringLiteral("»"), QStringLiteral("下一年"));
+    today_ = button("today", QStringLiteral("今天"), QStringLiteral("回到今天"));
+
+    yearBox_ = new QSpinBox(this);
+    yearBox_->setObjectName(QStringLiteral("yearBox"));
+    yearBox_->setRange(MonthModel::FirstDay().year(), MonthModel::LastDay().year());
+    yearBox_->setSuffix(QStringLiteral("年"));
+    yearBox_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    yearBox_->setAlignment(Qt::AlignCenter);
+    yearBox_->setKeyboardTracking(false);
+    monthBox_ = new QComboBox(this);
+    monthBox_->setObjectName(QStringLiteral("monthBox"));
+    for (int m = 1; m <= 12; ++m)
+        monthBox_->addItem(QStringLiteral("%1月").arg(m));
+
+    lunarYear_ = new QLabel(this);
+    lunarYear_->setObjectName(QStringLiteral("lunarYear"));
+    lunarYear_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    grid_ = new CnCalendarGrid(this);
+    bottom_ = new QLabel(this);
+    bottom_->setObjectName(QStringLiteral("bottomText"));
+    bottom_->setAlignment(Qt::AlignCenter);
+
+    connect(prevYear_, &QToolButton::clicked, this, [this] { moveMonths(-12); });
+    connect(prevMonth_, &QToolButton::clicked, this, [this] { moveMonths(-1); });
+    connect(nextMonth_, &QToolButton::clicked, this, [this] { moveMonths(1); });
+    connect(nextYear_, &QToolButton::clicked, this, [this] { moveMonths(12); });
+    connect(today_, &QToolButton::clicked, this, [this] { select(QDate::currentDate()); });
+    connect(yearBox_, &QSpinBox::valueChanged, this,
+            [this](int year) { moveMonths((year - year_) * 12); });
+    connect(monthBox_, &QComboBox::activated, this,
+            [this](int index) { moveMonths(index + 1 - month_); });
+
+    setFocusProxy(grid_);
+    resize(423, 235);
+    select(QDate::currentDate());
+    selected_.reset(); // never written: value() follows the current date
 }
 
 QDate CnCalendar::value() const {
-    return grid_->selectedDate();
+    return selected_.value_or(QDate::currentDate());
 }
 
 void CnCalendar::setValue(const QDate& date) {
-    grid_->setSelectedDate(date);
-    grid_->setCurrentPage(date.year(), date.month());
+    if (MonthModel::InRange(date))
+        select(date);
 }
 
-QString CnCalendar::DateText1(const QDate&) const {
-    return {};
+QString CnCalendar::DateText1(const QDate& date) const {
+    return MonthModel::DateText1(date);
 }
-QString CnCalendar::DateText2(const QDate&) const {
-    return {};
+
+QString CnCalendar::DateText2(const QDate& date) const {
+    return MonthModel::DateText2(date);
 }
 
 QString CnCalendar::TodayLine(const QDate& date) const {
@@ -41,29 +270,102 @@ QString CnCalendar::TodayLine(const QDate& date) const {
 
 void CnCalendar::setBottombackcolor(const QColor& c) {
     bottomBack_ = c;
-    applyColours();
+    update();
 }
 void CnCalendar::setDatebackcolor(const QColor& c) {
     dateBack_ = c;
-    applyColours();
+    grid_->update();
 }
 void CnCalendar::setSelectcolor(const QColor& c) {
     select_ = c;
-    applyColours();
+    grid_->update();
 }
 void CnCalendar::setTitlebackcolor(const QColor& c) {
     titleBack_ = c;
-    applyColours();
+    update();
 }
 
-void CnCalendar::applyColours() {
-    QPalette pal = grid_->palette();
-    pal.setColor(QPalette::Base, dateBack_);
-    pal.setColor(QPalette::Window, bottomBack_);
-    pal.setColor(QPalette::Highlight, select_);
-    pal.setColor(QPalette::HighlightedText, Qt::black);
-    pal.setColor(QPalette::AlternateBase, titleBack_);
-    grid_->setPalette(pal);
+QRect CnCalendar::cellRect(const QDate& date) const {
+    for (int i = 0; i < MonthModel::kRows * MonthModel::kColumns; ++i) {
+        if (page_[i].date == date && date.isValid())
+            return grid_->cellRect(i).translated(grid_->pos());
+    }
+    return {};
+}
+
+void CnCalendar::select(const QDate& date) {
+    if (!date.isValid())
+        return;
+    selected_ = std::clamp(date, MonthModel::FirstDay(), MonthModel::LastDay());
+    const QDate today = QDate::currentDate();
+    year_ = selected_->year();
+    month_ = selected_->month();
+    page_ = MonthModel::Cells(year_, month_, today);
+    refresh();
+}
+
+void CnCalendar::moveMonths(int months) {
+    const QDate current = value();
+    QDate first = QDate(current.year(), current.month(), 1).addMonths(months);
+    if (first < MonthModel::FirstDay() || first > MonthModel::LastDay()) {
+        refresh(); // put the year and month boxes back
+        return;
+    }
+    select(QDate(first.year(), first.month(), std::min(current.day(), first.daysInMonth())));
+}
+
+void CnCalendar::chooseDay(const QDate& date) {
+    select(date);
+    emit DayChosen();
+}
+
+void CnCalendar::refresh() {
+    {
+        const QSignalBlocker blockYear(yearBox_);
+        const QSignalBlocker blockMonth(monthBox_);
+        yearBox_->setValue(year_);
+        monthBox_->setCurrentIndex(month_ - 1);
+    }
+    const QDate current = value();
+    lunarYear_->setText(DateText1(current));
+    bottom_->setText(QStringLiteral("%1  农历%2").arg(DateText(current), DateText2(current)));
+    prevYear_->setEnabled(QDate(year_, month_, 1).addMonths(-12) >= MonthModel::FirstDay());
+    prevMonth_->setEnabled(QDate(year_, month_, 1).addMonths(-1) >= MonthModel::FirstDay());
+    nextMonth_->setEnabled(QDate(year_, month_, 1).addMonths(1) <= MonthModel::LastDay());
+    nextYear_->setEnabled(QDate(year_, month_, 1).addMonths(12) <= MonthModel::LastDay());
+    grid_->update();
+}
+
+void CnCalendar::layoutChildren() {
+    const int w = width();
+    const int y = (kTitleHeight - 22) / 2;
+    int x = 2;
+    auto place = [&](QWidget* child, int width) {
+        child->setGeometry(x, y, width, 22);
+        x += width + 2;
+    };
+    place(prevYear_, 20);
+    place(prevMonth_, 20);
+    place(yearBox_, 58);
+    place(monthBox_, 56);
+    place(nextMonth_, 20);
+    place(nextYear_, 20);
+    place(today_, 34);
+    lunarYear_->setGeometry(x, y, std::max(0, w - x - 6), 22);
+    grid_->setGeometry(0, kTitleHeight, w, std::max(0, height() - kTitleHeight - kBottomHeight));
+    bottom_->setGeometry(0, height() - kBottomHeight, w, kBottomHeight);
+}
+
+void CnCalendar::resizeEvent(QResizeEvent*) {
+    layoutChildren();
+}
+
+void CnCalendar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(QRect(0, 0, width(), kTitleHeight), titleBack_);
+    p.fillRect(QRect(0, height() - kBottomHeight, width(), kBottomHeight), bottomBack_);
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
 } // namespace vantor

@@ -1,15 +1,31 @@
 #pragma once
 
+#include "monthmodel.h"
+
 #include <QColor>
 #include <QDate>
 #include <QWidget>
 
-class QCalendarWidget;
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QSpinBox;
+class QToolButton;
 
 namespace vantor {
 
-// The month calendar control: shows a month, lets the user choose a day, and describes any date
-// with two short texts (the lunar year, then the lunar month and day).
+class CnCalendarGrid;
+
+// The month calendar control with the Chinese lunar calendar: a title area (previous/next year
+// and month, year and month boxes, "今天", the lunar year), a grid of six weeks whose cells
+// show the Gregorian day and below it the festival, solar term or lunar day, and a lower area
+// with the selected day's lunar date. It describes any date with two short texts (the lunar
+// year, then the lunar month and day).
+//
+// Arrow keys move the selection, Page Up / Page Down change the month, and any change of the
+// month keeps the selection on the same day of the new month. A click on a day (or Enter)
+// selects it and raises DayChosen.
 class CnCalendar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QDate value READ value WRITE setValue)
@@ -20,10 +36,12 @@ class CnCalendar : public QWidget {
 public:
     explicit CnCalendar(QWidget* parent = nullptr);
 
-    // The selected day; today until written.
+    // The selected day; today until written. Writing shows the date's month with the day
+    // selected; a date the calendar cannot show (outside 1700-2300, invalid) is ignored.
     QDate value() const;
     void setValue(const QDate& date);
 
+    // "丙午(马)年" and "冬月初四"; empty for a date the calendar cannot show.
     QString DateText1(const QDate& date) const;
     QString DateText2(const QDate& date) const;
 
@@ -39,14 +57,46 @@ public:
     void setSelectcolor(const QColor& c);
     void setTitlebackcolor(const QColor& c);
 
+    // The month shown.
+    int shownYear() const { return year_; }
+    int shownMonth() const { return month_; }
+    // Where a day of the shown page lies, in the control's coordinates (empty if not shown).
+    QRect cellRect(const QDate& date) const;
+
 signals:
     // The user chose a day; value() holds it.
     void DayChosen();
 
-private:
-    void applyColours();
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
-    QCalendarWidget* grid_;
+private:
+    friend class CnCalendarGrid;
+
+    // Selects a date and shows its month (clamped to the calendar's range).
+    void select(const QDate& date);
+    void moveMonths(int months);
+    void chooseDay(const QDate& date);
+    void refresh();
+    void layoutChildren();
+
+    std::optional<QDate> selected_;
+    int year_ = 0;
+    int month_ = 0;
+    MonthModel::Page page_;
+
+    QToolButton* prevYear_;
+    QToolButton* prevMonth_;
+    QSpinBox* yearBox_;
+    QComboBox* monthBox_;
+    QToolButton* nextMonth_;
+    QToolButton* nextYear_;
+    QToolButton* today_;
+    QLabel* lunarYear_;
+    CnCalendarGrid* grid_;
+    QLabel* bottom_;
+
     QColor bottomBack_{Qt::white};
     QColor dateBack_{Qt::white};
     QColor select_{QColor(255, 192, 255)};
