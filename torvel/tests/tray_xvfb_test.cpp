@@ -50,22 +50,30 @@ TEST(TrayOnX, HideToARealTrayAndClickBack) {
     EXPECT_FALSE(form->isVisible());
     EXPECT_TRUE(tray.Shown());
 
-    // The icon's place on screen, once the notification area has embedded it.
     QSystemTrayIcon* icon = tray.findChild<QSystemTrayIcon*>();
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->toolTip(), "定时关机未启动");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return icon->geometry().isValid(); }, 10'000));
-    QTest::qWait(500); // let the notification area settle its own place on screen first
-    const QPoint centre = icon->geometry().center();
-    const int clicked = QProcess::execute("xdotool", {"mousemove", QString::number(centre.x()),
-                                                      QString::number(centre.y()), "click", "1"});
-    if (clicked != 0) {
-        GTEST_SKIP() << "xdotool is not installed";
-    } else {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->isVisible(); }, 10'000));
-        EXPECT_FALSE(tray.Shown());
-        EXPECT_FALSE(form->isMinimized());
+
+    // Click the icon's own window (the only one of this process still shown), wherever the
+    // notification area has put it; a busy X server may need a second try while it embeds.
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    bool back = false;
+    for (int attempt = 0; attempt < 10 && !back; ++attempt) {
+        QProcess search;
+        search.start("xdotool", {"search", "--onlyvisible", "--pid", pid});
+        if (!search.waitForFinished(5000) && search.error() == QProcess::FailedToStart)
+            GTEST_SKIP() << "xdotool is not installed";
+        const QStringList windows =
+            QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        if (windows.size() == 1) {
+            QProcess::execute("xdotool",
+                              {"mousemove", "--window", windows[0], "8", "8", "click", "1"});
+        }
+        back = QTest::qWaitFor([&] { return form->isVisible(); }, 1000);
     }
+    EXPECT_TRUE(back);
+    EXPECT_FALSE(tray.Shown());
+    EXPECT_FALSE(form->isMinimized());
 
     form->close();
     form.reset();
