@@ -1,10 +1,13 @@
 #include "mainfrm.h"
 
+#include "activateweathertab.h"
 #include "appdir.h"
 #include "clocktext.h"
 #include "cncalendar.h"
 #include "forms.h"
 #include "messages.h"
+#include "settingfrm.h"
+#include "weathertab.h"
 #include "webaddresses.h"
 #include "webbrowser.h"
 
@@ -157,8 +160,10 @@ void mainfrm::buildMenus() {
             [] { forms::Call(forms::ShowAddNoteForm, std::nullopt); });
     connect(mnuseenote, &QAction::triggered, this, [this] { SSTab1->setCurrentIndex(MemoTab); });
     connect(mnushutdown, &QAction::triggered, this, &mainfrm::cmdshutdown_Click);
-    connect(mnusetting, &QAction::triggered, this, [] {
+    connect(mnusetting, &QAction::triggered, this, [this] {
         // mnusetting_Click: the settings dialog, modal.
+        settingfrm dialog(this);
+        dialog.exec();
     });
     connect(mnuabout, &QAction::triggered, this, [] {
         // mnuabout_Click: the about box.
@@ -236,6 +241,7 @@ void mainfrm::buildControls() {
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     List1 = onTab<QListWidget>(pages[WeatherTab], "List1", 240, 1440, 1455, 2220);
     web = onTab<WebBrowser>(pages[WeatherTab], "web", 1800, 960, 6015, 2655);
+    weatherTab_ = new weather::WeatherTab(Combo1, List1, web, this);
 
     // Tab 2: trains.
     Frame1 = onTab<QGroupBox>(pages[TrainTab], "Frame1", 840, 1560, 6615, 2175);
@@ -309,8 +315,9 @@ void mainfrm::Form_Load() {
     step("weekday", [this] { Label1->setText(WeekdayText(QDate::currentDate())); });
     step("today's memos", [this] { TodayNote(); });
     step("first tab", [this] { SSTab1->setCurrentIndex(CalendarTab); });
-    step("provinces", [] {
+    step("provinces", [this] {
         // FillProvinceBox: the 34 provinces into Combo1, nothing selected.
+        weatherTab_->FillProvinceBox();
     });
     step("memo columns", [this] {
         static const struct {
@@ -365,6 +372,7 @@ void mainfrm::DeleteNote() {
 
 void mainfrm::ActivateWeatherTab() {
     // ActivateWeatherTab: the saved province and city, and their weather page.
+    settings::ActivateWeatherTab(*weatherTab_);
 }
 
 void mainfrm::cmdCheckTime_Click() {

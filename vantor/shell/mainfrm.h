@@ -20,6 +20,9 @@ namespace vantor {
 
 class CnCalendar;
 class WebBrowser;
+namespace weather {
+class WeatherTab;
+}
 
 // The main window: six tab pages (calendar, weather, trains, memos, links, downloads), today's
 // line and clock, and the buttons for the shutdown timer and for leaving the program.
@@ -115,6 +118,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    weather::WeatherTab* weatherTab_ = nullptr; // the logic of tab 1's controls
+
     void buildControls();
     void buildMenus();
     void Form_Load();
