@@ -1,0 +1,348 @@
+#include "addnotefrm.h"
+#include "appdir.h"
+#include "forms.h"
+#include "memotab.h"
+#include "messages.h"
+#include "notefiles.h"
+#include "notestore.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using namespace vantor;
+using memo::MemoTab;
+
+namespace {
+
+const QString kNone = QStringLiteral("今天没有什么安排！");
+const QString kSome = QStringLiteral("今天你有安排，请注意查看！");
+
+// The main window's memo controls as the main window lays them out: lbltip on the calendar tab,
+// the five-column list and the content box on the memo tab, and the tab change running
+// TodayNote (tab 0) or rebuilding the list (tab 3).
+struct HostWindow : QWidget {
+    QTabWidget* SSTab1 = new QTabWidget(this);
+    QLabel* lbltip = new QLabel;
+    QTreeWidget* ListView1 = new QTreeWidget;
+    QPlainTextEdit* txtshowinfo = new QPlainTextEdit;
+    MemoTab tab{{SSTab1, lbltip, ListView1, txtshowinfo}};
+
+    HostWindow() {
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(SSTab1);
+        for (int i = 0; i < 6; ++i) {
+            auto* page = new QWidget;
+            auto* pageLayout = new QVBoxLayout(page);
+            if (i == 0)
+                pageLayout->addWidget(lbltip);
+            if (i == MemoTab::kMemoTab) {
+                pageLayout->addWidget(ListView1);
+                pageLayout->addWidget(txtshowinfo);
+            }
+            SSTab1->addTab(page, QString::number(i));
+        }
+        ListView1->setHeaderLabels({QStringLiteral("日期"), QStringLiteral("主题"),
+                                    QStringLiteral("内容"), QStringLiteral("提示"),
+                                    QStringLiteral("序号")});
+        for (int column = 2; column < 5; ++column)
+            ListView1->setColumnHidden(column, true);
+        SSTab1->setCurrentIndex(5);
+        QObject::connect(SSTab1, &QTabWidget::currentChanged, &tab, [this](int index) {
+            if (index == MemoTab::kMemoTab)
+                tab.RefreshList();
+            else if (index == 0)
+                tab.TodayNote();
+        });
+        resize(600, 400);
+    }
+
+    QStringList column(int c) const {
+        QStringList texts;
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
+            texts << ListView1->topLevelItem(i)->text(c);
+        return texts;
+    }
+
+    void clickItem(int row) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(ListView1->viewport(), Qt::LeftButton, {},
+                          ListView1->visualItemRect(item).center());
+    }
+};
+
+class MemoViews : public notefiles::NoteFileTest {
+protected:
+    void SetUp() override {
+        NoteFileTest::SetUp();
+        SetAppDirForTesting(dir_.path());
+        SetMessageSink([this](const MessageRecord& m) { messages_.push_back(m); });
+        memo::BindForms();
+        host_ = std::make_unique<HostWindow>();
+        forms::RefreshMainNotes = [this] { host_->tab.RefreshList(); };
+    }
+
+    void TearDown() override {
+        delete addnotefrm::Instance();
+        forms::RefreshMainNotes = nullptr;
+        forms::ShowAddNoteForm = nullptr;
+        forms::ShowDateForm = nullptr;
+        host_.reset();
+        SetMessageSink(nullptr);
+    }
+
+    // The main window's start: hint filled while loading, tab 0 made current, then shown.
+    void startHost() {
+        host_->tab.TodayNote();
+        host_->SSTab1->setCurrentIndex(0);
+        host_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+    }
+
+    void append(const QString& date, const QString& title, const QString& content) {
+        ASSERT_TRUE(memo::AppendNote(path_, date, title, content, QStringLiteral("是")).ok());
+    }
+
+    QStringList messageTexts() const {
+        QStringList texts;
+        for (const MessageRecord& m : messages_) {
+            EXPECT_EQ(m.title, QStringLiteral("提示"));
+            texts << m.text;
+        }
+        return texts;
+    }
+
+    std::unique_ptr<HostWindow> host_;
+    std::vector<MessageRecord> messages_;
+};
+
+TEST_F(MemoViews, TheEditorOpensOnceWithItsCaptionsAndDefaults) {
+    forms::Call(forms::ShowAddNoteForm, std::nullopt);
+    addnotefrm* editor = addnotefrm::Instance();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("增加备忘录"));
+    EXPECT_FALSE(editor->isModal());
+    EXPECT_EQ(editor->Frame1->title(), QStringLiteral("添加"));
+    const std::pair<const char*, const char*> captions[] = {
+        {"Label1", "日期"},    {"Label2", "主题"},  {"Label3", "内容"},    {"Label4", "提示"},
+        {"Option1", "是"},     {"Option2", "否"},   {"Command1", "选 择"}, {"cmdadd", "添 加"},
+        {"cmdclear", "清 空"}, {"cmdexit", "关 闭"}};
+    for (const auto& [name, text] : captions) {
+        QWidget* w = editor->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        const QString shown = w->property("text").toString();
+        EXPECT_EQ(shown, QString::fromUtf8(text)) << name;
+    }
+    EXPECT_EQ(editor->txtdate->text(), memo::DayText(QDate::currentDate()));
+    EXPECT_TRUE(editor->Option1->isChecked());
+
+    // A second opening brings the same editor forward with what was typed; a date from the
+    // calendar window changes only the date box.
+    editor->txttitle->setText(QStringLiteral("写了一半"));
+    editor->Option2->setChecked(true);
+    EXPECT_EQ(addnotefrm::Show(), editor);
+    EXPECT_EQ(addnotefrm::Show(QDate(2012, 6, 3)), editor);
+    EXPECT_EQ(editor->txtdate->text(), QStringLiteral("2012-06-03"));
+    EXPECT_EQ(editor->txttitle->text(), QStringLiteral("写了一半"));
+    EXPECT_TRUE(editor->Option2->isChecked());
+
+    // Closing unloads it; the next opening starts with the defaults again.
+    QTest::mouseClick(editor->cmdexit, Qt::LeftButton);
+    QTRY_VERIFY(addnotefrm::Instance() == nullptr);
+    addnotefrm* again = addnotefrm::Show(QDate(2026, 1, 5));
+    EXPECT_EQ(again->txtdate->text(), QStringLiteral("2026-01-05"));
+    EXPECT_TRUE(again->txttitle->text().isEmpty());
+    EXPECT_TRUE(again->Option1->isChecked());
+}
+
+TEST_F(MemoViews, AMemoAddedForTodayReachesTheListTheContentBoxAndTheHint) {
+    startHost();
+    EXPECT_EQ(host_->lbltip->text(), kNone);
+
+    addnotefrm* editor = addnotefrm::Show();
+    editor->txttitle->setText(QStringLiteral("  开会 <b>A</b> "));
+    editor->txtcontent->setPlainText(QStringLiteral("  下午三点\n带上\"报告\" <i>&amp;</i>  "));
+    QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("备忘录添加成功！")});
+    EXPECT_EQ(messages_.back().icon, MessageIcon::Information);
+
+    // The list is rebuilt at once; the hint waits for the next visit of the calendar tab.
+    EXPECT_EQ(host_->column(0), QStringList{memo::DayText(QDate::currentDate())});
+    EXPECT_EQ(host_->column(1), QStringList{QStringLiteral("开会 <b>A</b>")});
+    EXPECT_EQ(host_->column(3), QStringList{QStringLiteral("是")});
+    EXPECT_FALSE(host_->column(4).front().isEmpty());
+    EXPECT_EQ(host_->lbltip->text(), kNone);
+    // The editor keeps its fields for the next memo.
+    EXPECT_EQ(editor->txttitle->text(), QStringLiteral("  开会 <b>A</b> "));
+
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+    ASSERT_EQ(host_->ListView1->topLevelItemCount(), 1);
+    host_->clickItem(0);
+    EXPECT_EQ(host_->txtshowinfo->toPlainText(),
+              QStringLiteral("下午三点\n带上\"报告\" <i>&amp;</i>"));
+
+    host_->SSTab1->setCurrentIndex(0);
+    EXPECT_EQ(host_->lbltip->text(), kSome);
+    EXPECT_EQ(messages_.size(), 1u);
+}
+
+TEST_F(MemoViews, AMemoForAnotherDayLeavesTheHintAlone) {
+    append(memo::DayText(QDate::currentDate().addDays(1)), QStringLiteral("明天"), {});
+    startHost();
+    EXPECT_EQ(host_->lbltip->text(), kNone);
+    QTest::mouseClick(host_->lbltip, Qt::LeftButton);
+    EXPECT_EQ(host_->SSTab1->currentIndex(), MemoTab::kMemoTab);
+    EXPECT_EQ(host_->column(1), QStringList{QStringLiteral("明天")});
+}
+
+TEST_F(MemoViews, TheListShowsTheLatestTwentyWithTwoDigitDatesAndEmptyTitles) {
+    for (int i = 1; i <= 22; ++i)
+        append(QStringLiteral("2026-1-%1").arg(i),
+               i == 22 ? QString() : QStringLiteral("t%1").arg(i), QStringLiteral("c%1").arg(i));
+    startHost();
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+    const QStringList dates = host_->column(0);
+    ASSERT_EQ(dates.size(), 20);
+    EXPECT_EQ(dates.front(), QStringLiteral("2026-01-22"));
+    EXPECT_EQ(dates.back(), QStringLiteral("2026-01-03"));
+    EXPECT_EQ(host_->column(1).front(), QString());
+    host_->clickItem(0);
+    EXPECT_EQ(host_->txtshowinfo->toPlainText(), QStringLiteral("c22"));
+
+    // Visiting the tab again rebuilds the list instead of adding to it.
+    host_->SSTab1->setCurrentIndex(0);
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+    EXPECT_EQ(host_->ListView1->topLevelItemCount(), 20);
+}
+
+TEST_F(MemoViews, DeletingTheLastMemoLeavesAnEmptyListAndConfirms) {
+    append(QStringLiteral("2026-12-01"), QStringLiteral("唯一"), QStringLiteral("内容"));
+    startHost();
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+    host_->clickItem(0);
+    ASSERT_EQ(host_->txtshowinfo->toPlainText(), QStringLiteral("内容"));
+
+    host_->tab.DeleteNote();
+    EXPECT_EQ(host_->ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("备忘录删除成功！")});
+    EXPECT_EQ(host_->txtshowinfo->toPlainText(), QStringLiteral("内容"));
+    EXPECT_EQ(notefiles::RowCount(path_), 0);
+}
+
+TEST_F(MemoViews, ClicksWithNothingToActOnChangeNothing) {
+    startHost();
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+    host_->txtshowinfo->setPlainText(QStringLiteral("原来的"));
+    QTest::mouseClick(host_->ListView1->viewport(), Qt::LeftButton, {}, QPoint(20, 20));
+    host_->tab.DeleteNote();
+    EXPECT_EQ(host_->txtshowinfo->toPlainText(), QStringLiteral("原来的"));
+    EXPECT_TRUE(messages_.empty());
+
+    // Items but none selected: neither the box nor the file changes.
+    append(QStringLiteral("2026-12-01"), QStringLiteral("t"), QStringLiteral("c"));
+    host_->tab.RefreshList();
+    host_->ListView1->clearSelection();
+    host_->tab.ListView1_Click();
+    host_->tab.DeleteNote();
+    EXPECT_EQ(host_->txtshowinfo->toPlainText(), QStringLiteral("原来的"));
+    EXPECT_EQ(notefiles::RowCount(path_), 1);
+    EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(MemoViews, ClearEmptiesSubjectAndContentOnly) {
+    addnotefrm* editor = addnotefrm::Show(QDate(2026, 1, 5));
+    editor->Option2->setChecked(true);
+    editor->txttitle->setText(QStringLiteral("主题"));
+    editor->txtcontent->setPlainText(QStringLiteral("内容"));
+    QTest::mouseClick(editor->cmdclear, Qt::LeftButton);
+    EXPECT_TRUE(editor->txttitle->text().isEmpty());
+    EXPECT_TRUE(editor->txtcontent->toPlainText().isEmpty());
+    EXPECT_EQ(editor->txtdate->text(), QStringLiteral("2026-01-05"));
+    EXPECT_TRUE(editor->Option2->isChecked());
+}
+
+TEST_F(MemoViews, ChooseOpensTheCalendarWindow) {
+    int shown = 0;
+    forms::ShowDateForm = [&] { ++shown; };
+    QTest::mouseClick(addnotefrm::Show()->Command1, Qt::LeftButton);
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(MemoViews, ARefusedDateIsToldAndTheEditorKeepsEverything) {
+    startHost();
+    addnotefrm* editor = addnotefrm::Show();
+    for (const QString& date : {QStringLiteral("2026-02-30"), QStringLiteral("abc"), QString()}) {
+        messages_.clear();
+        editor->txtdate->setText(date);
+        editor->txttitle->setText(QStringLiteral("保留"));
+        editor->Option2->setChecked(true);
+        QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+        ASSERT_EQ(messages_.size(), 1u);
+        EXPECT_TRUE(messages_.front().text.contains(QStringLiteral("yyyy-mm-dd")));
+        EXPECT_EQ(messages_.front().title, QStringLiteral("提示"));
+        EXPECT_EQ(editor->txtdate->text(), date);
+        EXPECT_EQ(editor->txttitle->text(), QStringLiteral("保留"));
+        EXPECT_TRUE(editor->Option2->isChecked());
+    }
+    EXPECT_EQ(notefiles::RowCount(path_), 0);
+    EXPECT_EQ(host_->ListView1->topLevelItemCount(), 0);
+}
+
+TEST_F(MemoViews, AMissingMemoFileIsToldEverywhereButWhileStarting) {
+    ASSERT_TRUE(QFile::remove(path_));
+    // While the main window loads, the hint stays empty and nothing is said.
+    startHost();
+    EXPECT_TRUE(host_->lbltip->text().isEmpty());
+    EXPECT_TRUE(messages_.empty());
+
+    const QString cannotOpen = QStringLiteral("无法打开备忘录数据库");
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab); // listing
+    host_->SSTab1->setCurrentIndex(0);                 // the hint, now on screen
+    addnotefrm* editor = addnotefrm::Show();
+    editor->txttitle->setText(QStringLiteral("保留"));
+    QTest::mouseClick(editor->cmdadd, Qt::LeftButton); // adding
+    const QStringList texts = messageTexts();
+    ASSERT_EQ(texts.size(), 3);
+    for (const QString& text : texts)
+        EXPECT_TRUE(text.contains(cannotOpen)) << text.toStdString();
+    EXPECT_EQ(editor->txttitle->text(), QStringLiteral("保留"));
+    EXPECT_FALSE(QFile::exists(path_));
+    EXPECT_EQ(memo::TodayNoteCount(), std::nullopt);
+}
+
+TEST_F(MemoViews, DeletingAMemoThatIsAlreadyGoneIsToldAndTheListCatchesUp) {
+    append(QStringLiteral("2026-12-01"), QStringLiteral("a"), {});
+    append(QStringLiteral("2026-12-02"), QStringLiteral("b"), {});
+    startHost();
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+    host_->clickItem(0);
+    // Another copy of the program deletes it first.
+    ASSERT_TRUE(memo::RemoveNote(path_, host_->column(4).front()).ok());
+    host_->tab.DeleteNote();
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_.front().text, QStringLiteral("备忘录删除成功！"));
+    EXPECT_EQ(host_->column(1), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(notefiles::RowCount(path_), 1);
+}
+
+TEST_F(MemoViews, TheStripCountFollowsTodaysMemos) {
+    EXPECT_EQ(memo::TodayNoteCount(), 0);
+    append(memo::DayText(QDate::currentDate()), QStringLiteral("t"), {});
+    append(memo::DayText(QDate::currentDate()) + QStringLiteral(" 10:00"), QStringLiteral("t"), {});
+    EXPECT_EQ(memo::TodayNoteCount(), 1);
+}
+
+} // namespace
