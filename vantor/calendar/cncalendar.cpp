@@ -82,10 +82,10 @@ protected:
         const QDate selected = owner_->value();
         const int cellHeight = cellRect(0).height();
         QFont dayFont = font();
-        dayFont.setPixelSize(std::max(9, cellHeight * 9 / 20));
+        dayFont.setPixelSize(std::max(9, cellHeight * 11 / 25));
         dayFont.setBold(true);
         QFont labelFont = font();
-        labelFont.setPixelSize(std::max(8, cellHeight * 8 / 25));
+        labelFont.setPixelSize(std::max(8, cellHeight * 10 / 27));
 
         for (int i = 0; i < MonthModel::kRows * MonthModel::kColumns; ++i) {
             const DayCell& cell = owner_->page_[i];
