@@ -23,6 +23,16 @@ QString Refused() {
 }
 } // namespace reasons
 
+namespace {
+// Leaves the clock alone and says so.
+class RefusingClock : public SystemClock {
+public:
+    void SetUtc(const UtcTime&, Done done) override {
+        done(ClockResult::Refused(reasons::Refused()));
+    }
+};
+} // namespace
+
 #ifdef Q_OS_WIN
 namespace {
 class WindowsClock : public SystemClock {
@@ -42,14 +52,17 @@ public:
     }
 };
 } // namespace
+#endif
 
 std::unique_ptr<SystemClock> CreatePlatformClock() {
+    // Under the test runner the real clock is never touched, whatever a test clicks.
+    if (qEnvironmentVariableIsSet("VANTOR_TEST"))
+        return std::make_unique<RefusingClock>();
+#ifdef Q_OS_WIN
     return std::make_unique<WindowsClock>();
-}
 #else
-std::unique_ptr<SystemClock> CreatePlatformClock() {
     return std::make_unique<TimedatedClock>(QDBusConnection::systemBus());
-}
 #endif
+}
 
 } // namespace vantor::timesync

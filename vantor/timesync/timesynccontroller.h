@@ -35,6 +35,7 @@ public:
                        QObject* parent = nullptr);
 
     void setAddress(const QUrl& address) { address_ = address; }
+    void setClock(SystemClock* clock) { clock_ = clock; }
     void setTimeout(std::chrono::milliseconds timeout) { request_.setTimeout(timeout); }
     // Where the current local time for the success message comes from.
     void setNow(std::function<QDateTime()> now) { now_ = std::move(now); }

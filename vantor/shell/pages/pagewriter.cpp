@@ -8,11 +8,7 @@
 namespace vantor::pages {
 
 PageWriter::PageWriter(vantor::WebBrowser* browser, PageBuilder build, QObject* parent)
-    : QObject(parent), browser_(browser), build_(std::move(build)) {
-    if (browser_)
-        connect(browser_, &vantor::WebBrowser::DocumentComplete, this,
-                &PageWriter::DocumentComplete);
-}
+    : QObject(parent), browser_(browser), build_(std::move(build)) {}
 
 void PageWriter::DocumentComplete(vantor::WebBrowser* browser, const QUrl&) {
     if (!browser_ || browser != browser_.data() || !build_)

@@ -148,6 +148,14 @@ TEST(TimedatedClock, ABusThatIsNotConnectedRefusesAtOnce) {
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
 }
 
+TEST(PlatformClock, UnderTheTestRunnerItIsNeverTheSystemsClock) {
+    // Only checks which clock it is: asking it to set a time is exactly what must not happen.
+    qputenv("VANTOR_TEST", "1");
+    const std::unique_ptr<SystemClock> clock = CreatePlatformClock();
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(dynamic_cast<TimedatedClock*>(clock.get()), nullptr);
+}
+
 } // namespace
 
 #include "timedated_test.moc"

@@ -111,6 +111,8 @@ TEST(PageWriter, DocumentsOfOtherBrowserObjectsAreLeftAlone) {
     vantor::WebBrowser web1;
     vantor::WebBrowser frame;
     PageWriter writer(&web1, LinksPage);
+    QObject::connect(&frame, &vantor::WebBrowser::DocumentComplete, &writer,
+                     &PageWriter::DocumentComplete);
     QSignalSpy written(&writer, &PageWriter::PageWritten);
     writer.DocumentComplete(&frame, QUrl(QStringLiteral("about:blank")));
     writer.DocumentComplete(nullptr, QUrl(QStringLiteral("about:blank")));

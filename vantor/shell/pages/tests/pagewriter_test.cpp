@@ -41,6 +41,8 @@ TEST(WrittenPagesInTheBrowser, WrittenAfterEveryBlankPageWithoutScrollBars) {
         web.resize(200, 80); // far too small: the page must still show no scroll bars
         web.show();
         PageWriter writer(&web, c.build);
+        QObject::connect(&web, &vantor::WebBrowser::DocumentComplete, &writer,
+                         &PageWriter::DocumentComplete);
         QSignalSpy written(&writer, &PageWriter::PageWritten);
 
         for (int visit = 1; visit <= 2; ++visit) {
