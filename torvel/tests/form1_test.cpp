@@ -256,8 +256,11 @@ TEST_F(Form1Test, ActivationStatusAndImmediateActions) {
 TEST_F(Form1Test, DefaultDelayFiresOnFifthTickWithTheActionSelectedThen) {
     auto form = Load();
     QTest::mouseClick(form->Option2, Qt::LeftButton);
+    QTest::qWait(300);
     QTest::mouseClick(form->cmdactive, Qt::LeftButton);
     EXPECT_EQ(form->Label1->text(), "5分钟后将执行定时关机操作！");
+    // The minute starts again at the click: five ticks are five minutes from now.
+    EXPECT_GT(form->Timer1->remainingTime(), 59'800);
     for (int tick = 1; tick <= 4; ++tick) {
         clock.Advance(60'000);
         form->Timer1_Timer();
