@@ -207,8 +207,14 @@ void CSSTab::Redraw(bool refresh) {
     for (int i = 0; i < count; ++i)
         emit DrawTab(frameDC_.get(), i, i == hover_ ? 1 : 0, i * tabWidth_, 0, tabWidth_,
                      tabHeight_);
-    if (refresh)
-        c_Tab->repaint(0, 0, stripWidth_, tabHeight_);
+    // Shown with the next paint, which only copies FrameDC. Painting at once from here is
+    // unsafe: this runs inside focus changes, which may come while the window is being rebuilt.
+    // The tab bar is a window of its own: updating the control's area does not reach it.
+    if (refresh) {
+        c_Tab->update(0, 0, stripWidth_, tabHeight_);
+        if (bar_)
+            bar_->update();
+    }
 }
 
 void CSSTab::ButtonDown(int button, int x, int y) {

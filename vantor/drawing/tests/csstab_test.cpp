@@ -272,6 +272,49 @@ TEST_F(StripTest, ResizingRebuildsTheSurfaces) {
     EXPECT_EQ(Frame(399, 33), Col(3)) << "tab 4 reaches the right edge";
 }
 
+// Counts the paint events of a window; installed after the strip's hook, it sees them first.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(StripTest, StateChangesRepaintTheTabBar) {
+    PaintCounter bar;
+    tabs->tabBar()->installEventFilter(&bar);
+    elsewhere->setFocus();
+    QApplication::processEvents();
+    struct Step {
+        const char* name;
+        std::function<void(StripTest*)> act;
+    };
+    const Step steps[] = {
+        {"focus", [](StripTest* t) { t->tabs->setFocus(); }},
+        {"hover",
+         [](StripTest* t) {
+             t->Move({170, 10});
+         }},
+        {"hover off",
+         [](StripTest* t) {
+             t->Move({500, 10});
+         }},
+        {"tab change", [](StripTest* t) { t->tabs->setCurrentIndex(4); }},
+        {"focus lost", [](StripTest* t) { t->elsewhere->setFocus(); }},
+        {"tab width", [](StripTest* t) { t->strip->setTabWidth(60); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        const int before = bar.paints;
+        s.act(this);
+        QApplication::processEvents();
+        EXPECT_GT(bar.paints, before);
+    }
+}
+
 TEST(StripSizeTest, TabSizesAreAtLeastThree) {
     struct Case {
         int value, stored;
