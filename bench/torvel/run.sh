@@ -56,7 +56,7 @@ measure() {
     chmod 700 "$home/run"
     local start end pid win=""
     start=$(now_ms)
-    HOME=$home XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/.config "$@" >/dev/null 2>&1 &
+    HOME=$home XDG_RUNTIME_DIR=$home/run XDG_CONFIG_HOME=$home/.config "$@" >"$home/log" 2>&1 &
     pid=$!
     for _ in $(seq 2000); do
         win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1 || true)
@@ -66,7 +66,8 @@ measure() {
     done
     end=$(now_ms)
     if [ -z "$win" ]; then
-        echo "run.sh: $name showed no window" >&2
+        echo "run.sh: $name showed no window; its last output:" >&2
+        tail -5 "$home/log" >&2
         kill "$pid" 2>/dev/null || true
         return 1
     fi
@@ -78,17 +79,23 @@ measure() {
     echo "$((end - start)) $hwm"
 }
 
+# A start that crashes before showing its window (kshutdown now and then aborts at start under
+# Xvfb) is reported and tried again, up to three times.
+measure_retry() {
+    measure "$@" || measure "$@" || measure "$@"
+}
+
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 # One unmeasured start of each, so that both find the disk cache warm.
-measure torvel "$torvel" >/dev/null
-measure kshutdown kshutdown >/dev/null
+measure_retry torvel "$torvel" >/dev/null
+measure_retry kshutdown kshutdown >/dev/null
 
 : >"$work/torvel"
 : >"$work/kshutdown"
 for i in $(seq "$runs"); do
-    measure torvel "$torvel" >>"$work/torvel"
-    measure kshutdown kshutdown >>"$work/kshutdown"
+    measure_retry torvel "$torvel" >>"$work/torvel"
+    measure_retry kshutdown kshutdown >>"$work/kshutdown"
 done
 
 t_ms=$(cut -d' ' -f1 "$work/torvel" | median)
