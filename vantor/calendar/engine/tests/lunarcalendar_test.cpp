@@ -199,6 +199,31 @@ TEST(LunarCalendarTest, InvalidAndOutOfRangeDatesGiveNothing) {
     EXPECT_EQ(TermName(24), "");
 }
 
+TEST(LunarCalendarTest, YearsComputedInAnyOrderGiveTheSameDays) {
+    // Each year leans on its neighbours' solstices and months; the cache must not make a
+    // year depend on which years happened to be computed before it.
+    LunarCalendar forward, backward;
+    for (int year = 1990; year <= 2040; ++year)
+        forward.Prepare(year);
+    for (int year = 2040; year >= 1990; --year)
+        backward.Prepare(year);
+    LunarCalendar alone;
+    for (long jdn = astro::JulianDayNumber(1990, 1, 1); jdn <= astro::JulianDayNumber(2040, 12, 31);
+         ++jdn) {
+        int y = 0, m = 0, d = 0;
+        astro::CivilFromJulianDayNumber(jdn, y, m, d);
+        const LunarDate a = *forward.Convert(y, m, d);
+        const LunarDate b = *backward.Convert(y, m, d);
+        ASSERT_TRUE(a.year == b.year && a.month == b.month && a.leap == b.leap && a.day == b.day &&
+                    a.monthDays == b.monthDays && a.term == b.term &&
+                    a.lastDayOfYear == b.lastDayOfYear && a.monthGanZhi == b.monthGanZhi)
+            << Str({y, m, d});
+    }
+    // A year computed with nothing around it, across the 2033 leap eleventh month.
+    EXPECT_EQ(DateText2(*alone.Convert(2034, 1, 1)), "闰冬月十一");
+    EXPECT_EQ(DateText2(*alone.Convert(2033, 12, 21)), "冬月三十");
+}
+
 TEST(LunarCalendarTest, EveryDayFrom1700To2300FollowsTheMonthRules) {
     // Walks the whole range day by day: days count up to the month's length, months follow
     // each other by number with at most one leap month a year, a lunar year has 12 or 13
