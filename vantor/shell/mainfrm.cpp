@@ -4,9 +4,12 @@
 #include "appdir.h"
 #include "clocktext.h"
 #include "cncalendar.h"
+#include "csstab.h"
 #include "forms.h"
+#include "mdc.h"
 #include "messages.h"
 #include "settingfrm.h"
+#include "tabskin.h"
 #include "weathertab.h"
 #include "webaddresses.h"
 #include "webbrowser.h"
@@ -124,7 +127,9 @@ mainfrm::mainfrm(QWidget* parent)
 }
 
 mainfrm::~mainfrm() {
-    // Form_Terminate: release the skin surface and the tab strip (drawn by the tab-strip code).
+    // Form_Terminate: release the skin surface and the tab strip (which detaches it).
+    MDC::FreeSurface(SkinDC);
+    c_SSTab.reset();
 }
 
 void mainfrm::buildMenus() {
@@ -302,11 +307,18 @@ void mainfrm::Form_Load() {
         web2->setSilent(true);
     });
     step("clock", [this] { Timer1->start(1000); });
-    step("skin surface", [] {
+    step("skin surface", [this] {
         // SkinDC: the skin picture "QQ2010" as a drawing surface.
+        SkinDC = tabskin::LoadSkin();
     });
-    step("tab strip", [] {
+    step("tab strip", [this] {
         // c_SSTab: the owner-drawn tab strip, 80 × 34 tabs, attached to SSTab1.
+        c_SSTab = std::make_unique<CSSTab>();
+        connect(c_SSTab.get(), &CSSTab::DrawBackGround, this, &mainfrm::c_SSTab_DrawBackGround);
+        connect(c_SSTab.get(), &CSSTab::DrawTab, this, &mainfrm::c_SSTab_DrawTab);
+        c_SSTab->setTabWidth(80);
+        c_SSTab->setTabHeight(kTabStripHeight);
+        c_SSTab->Attach(SSTab1);
     });
     step("AppDir", [] { InitAppDir(); });
     step("calendar", [this] { date1->setValue(QDate::currentDate()); });
@@ -356,6 +368,16 @@ void mainfrm::SSTab1_Click() {
     } else if (tab == DownloadsTab) {
         web2->Navigate2(QStringLiteral("about:blank"));
     }
+}
+
+void mainfrm::c_SSTab_DrawBackGround(MDC::Surface* hDC, int Width, int Height) {
+    tabskin::DrawBackGround(hDC, Width, Height, SkinDC.get(), c_SSTab->TabHeight());
+}
+
+void mainfrm::c_SSTab_DrawTab(MDC::Surface* hDC, int TabIndex, int State, int Left, int Top,
+                              int Width, int Height) {
+    tabskin::DrawTab(hDC, TabIndex, State, Left, Top, Width, Height, SSTab1->currentIndex(),
+                     SSTab1->tabText(TabIndex), SkinDC.get());
 }
 
 void mainfrm::TodayNote() {

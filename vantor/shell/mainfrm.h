@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <memory>
+
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -19,7 +21,11 @@ class QTreeWidgetItem;
 namespace vantor {
 
 class CnCalendar;
+class CSSTab;
 class WebBrowser;
+namespace MDC {
+struct Surface;
+}
 namespace weather {
 class WeatherTab;
 }
@@ -104,6 +110,14 @@ public:
     void Command1_Click();
     void web1_DocumentComplete(WebBrowser* browser);
     void web2_DocumentComplete(WebBrowser* browser);
+    // The tab strip asks for its pictures: the skinned background and each tab.
+    void c_SSTab_DrawBackGround(MDC::Surface* hDC, int Width, int Height);
+    void c_SSTab_DrawTab(MDC::Surface* hDC, int TabIndex, int State, int Left, int Top, int Width,
+                         int Height);
+
+    // The skin picture "QQ2010" as a drawing surface, and the strip drawn from it on SSTab1.
+    std::unique_ptr<MDC::Surface> SkinDC;
+    std::unique_ptr<CSSTab> c_SSTab;
 
 signals:
     // The window was minimised or is closing: the floating strip takes its place.
