@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace vantor {
@@ -40,8 +42,11 @@ QLabel* caption(QWidget* parent, const char* name, const QString& text) {
 
 addnotefrm* addnotefrm::Show(std::optional<QDate> date) {
     QPointer<addnotefrm>& editor = openEditor();
-    if (!editor)
+    if (!editor) {
         editor = new addnotefrm;
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            editor->move(screen->availableGeometry().center() - editor->rect().center());
+    }
     if (date)
         editor->txtdate->setText(memo::DayText(*date));
     editor->show();
