@@ -6,6 +6,7 @@
 #include "cncalendar.h"
 #include "csstab.h"
 #include "forms.h"
+#include "memotab.h"
 #include "mdc.h"
 #include "messages.h"
 #include "settingfrm.h"
@@ -294,6 +295,8 @@ void mainfrm::buildControls() {
     connect(cmdaddnote, &QPushButton::clicked, this,
             [] { forms::Call(forms::ShowAddNoteForm, std::nullopt); });
     connect(cmddelnote, &QPushButton::clicked, this, &mainfrm::DeleteNote);
+    // ListView1_Click and lbltip_Click are handled there too.
+    memoTab_ = new memo::MemoTab({SSTab1, lbltip, ListView1, txtshowinfo}, this);
     connect(web1, &WebBrowser::DocumentComplete, this, &mainfrm::web1_DocumentComplete);
     connect(web2, &WebBrowser::DocumentComplete, this, &mainfrm::web2_DocumentComplete);
     Label6->installEventFilter(this);
@@ -382,14 +385,20 @@ void mainfrm::c_SSTab_DrawTab(MDC::Surface* hDC, int TabIndex, int State, int Le
 
 void mainfrm::TodayNote() {
     // TodayNote: today's memo hint in lbltip.
+    if (memoTab_)
+        memoTab_->TodayNote();
 }
 
 void mainfrm::ShowNote() {
     // ShowNote: the newest memos into ListView1.
+    if (memoTab_)
+        memoTab_->ShowNote();
 }
 
 void mainfrm::DeleteNote() {
     // DeleteNote: removes the memo selected in ListView1.
+    if (memoTab_)
+        memoTab_->DeleteNote();
 }
 
 void mainfrm::ActivateWeatherTab() {

@@ -26,6 +26,9 @@ class WebBrowser;
 namespace MDC {
 struct Surface;
 }
+namespace memo {
+class MemoTab;
+}
 namespace weather {
 class WeatherTab;
 }
@@ -133,6 +136,7 @@ protected:
 
 private:
     weather::WeatherTab* weatherTab_ = nullptr; // the logic of tab 1's controls
+    memo::MemoTab* memoTab_ = nullptr;          // today's hint and the memo tab
 
     void buildControls();
     void buildMenus();

@@ -1,24 +1,32 @@
 #include "shell.h"
 
+#include "addnotefrm.h"
 #include "floatfrm.h"
 #include "forms.h"
 #include "mainfrm.h"
+#include "memotab.h"
 
 #include <QTabWidget>
+#include <QTreeWidget>
 
 namespace vantor {
 
 Shell::Shell() {
+    // After a memo was added: the list is rebuilt; today's hint follows on the next visit of
+    // the calendar tab.
     forms::RefreshMainNotes = [this] {
         if (main_) {
+            main_->ListView1->clear();
             main_->ShowNote();
-            main_->TodayNote();
         }
     };
+    memo::BindForms();
+    countTodayNotes = memo::TodayNoteCount;
 }
 
 Shell::~Shell() {
     forms::RefreshMainNotes = nullptr;
+    delete addnotefrm::Instance();
     delete float_;
     delete main_;
 }
