@@ -298,26 +298,27 @@ void HookEngine::UnhookAll() {
             Release(i);
 }
 
-void HookEngine::AddHookMessage(QWidget* window, std::int32_t message, int when) {
+void HookEngine::EditTables(QWidget* window, int when, const TableEdit& edit) {
     const int index = FindHookEntry(window, false);
     if (index < 0)
         return;
     HookEntry& e = entries_[std::size_t(index)];
     if (when & kHookBefore)
-        AddToTable(e.beforeCount, e.beforeTable, message);
+        edit(e.beforeCount, e.beforeTable);
     if (when & kHookAfter)
-        AddToTable(e.afterCount, e.afterTable, message);
+        edit(e.afterCount, e.afterTable);
+}
+
+void HookEngine::AddHookMessage(QWidget* window, std::int32_t message, int when) {
+    EditTables(window, when, [message](std::int32_t& count, std::vector<std::int32_t>& table) {
+        AddToTable(count, table, message);
+    });
 }
 
 void HookEngine::RemoveHookMessage(QWidget* window, std::int32_t message, int when) {
-    const int index = FindHookEntry(window, false);
-    if (index < 0)
-        return;
-    HookEntry& e = entries_[std::size_t(index)];
-    if (when & kHookBefore)
-        RemoveFromTable(e.beforeCount, e.beforeTable, message);
-    if (when & kHookAfter)
-        RemoveFromTable(e.afterCount, e.afterTable, message);
+    EditTables(window, when, [message](std::int32_t& count, std::vector<std::int32_t>& table) {
+        RemoveFromTable(count, table, message);
+    });
 }
 
 bool HookEngine::Dispatch(int index, QObject* object, QEvent* event) {

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -114,6 +115,9 @@ public:
 
 private:
     friend class HookThunk;
+    using TableEdit = std::function<void(std::int32_t& count, std::vector<std::int32_t>& table)>;
+    // Applies the edit to the window's before- and/or after-table, as `when` says.
+    void EditTables(QWidget* window, int when, const TableEdit& edit);
     bool Dispatch(int index, QObject* object, QEvent* event);
     void Release(int index);
 
