@@ -17,6 +17,8 @@
 
 #include <cstdio>
 
+namespace vantor {
+
 namespace {
 // The dialog is laid out in twips, 15 to a pixel.
 QRect twips(int left, int top, int width, int height) {
@@ -24,7 +26,7 @@ QRect twips(int left, int top, int width, int height) {
 }
 } // namespace
 
-settingfrm::settingfrm(QWidget* parent, std::unique_ptr<vantor::settings::AutoStart> autostart)
+settingfrm::settingfrm(QWidget* parent, std::unique_ptr<settings::AutoStart> autostart)
     : QDialog(parent), autostart_(std::move(autostart)) {
     if (!autostart_)
         autostart_ = vantor::settings::SystemAutoStart();
@@ -125,3 +127,5 @@ void settingfrm::Command1_Click() {
 void settingfrm::Command2_Click() {
     close();
 }
+
+} // namespace vantor

@@ -12,6 +12,8 @@ class QGroupBox;
 class QListWidget;
 class QPushButton;
 
+namespace vantor {
+
 // The settings dialog "程序设置": the weather tab's default province and city, and whether
 // Vantor starts at login. It always opens on 北京 and its first city with start at login
 // unticked, whatever was saved before; "保存设置" writes Setting.ini beside the program and
@@ -21,7 +23,7 @@ class settingfrm : public QDialog {
 public:
     // `autostart` null: the system's own (the desktop's autostart folder, or the registry).
     explicit settingfrm(QWidget* parent = nullptr,
-                        std::unique_ptr<vantor::settings::AutoStart> autostart = nullptr);
+                        std::unique_ptr<settings::AutoStart> autostart = nullptr);
     ~settingfrm() override;
 
     QGroupBox* Frame1;
@@ -41,6 +43,8 @@ public:
     QString ProgramFolder() const { return appDir_; }
 
 private:
-    std::unique_ptr<vantor::settings::AutoStart> autostart_;
+    std::unique_ptr<settings::AutoStart> autostart_;
     QString appDir_;
 };
+
+} // namespace vantor

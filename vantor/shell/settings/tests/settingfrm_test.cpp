@@ -38,15 +38,15 @@ protected:
     }
     void TearDown() override { vantor::SetMessageSink({}); }
 
-    std::unique_ptr<settingfrm> open(bool failingAutostart = false) {
-        return std::make_unique<settingfrm>(
+    std::unique_ptr<vantor::settingfrm> open(bool failingAutostart = false) {
+        return std::make_unique<vantor::settingfrm>(
             nullptr, std::make_unique<FakeAutoStart>(&autostartCalls, failingAutostart));
     }
     QByteArray saved() const {
         QFile file(dir.filePath(u8("Setting.ini")));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    void pickProvince(settingfrm& form, int index) {
+    void pickProvince(vantor::settingfrm& form, int index) {
         form.Combo1->setCurrentIndex(index);
         emit form.Combo1->activated(index);
     }

@@ -35,7 +35,7 @@ TEST(SettingsToWeatherPage, SavedCityIsShownWhenTheTabIsVisited) {
     vantor::SetMessageSink([](const vantor::MessageRecord&) {});
 
     QStringList calls;
-    settingfrm form(nullptr, std::make_unique<FakeAutoStart>(&calls));
+    vantor::settingfrm form(nullptr, std::make_unique<FakeAutoStart>(&calls));
     form.Combo1->setCurrentIndex(24); // 湖南
     emit form.Combo1->activated(24);
     form.List1->setCurrentRow(6); // 益阳
