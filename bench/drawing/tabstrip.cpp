@@ -61,6 +61,7 @@ int main(int argc, char** argv) {
     QTabBar* bar = tabs.tabBar();
     const double hover = MicrosecondsPer(rounds, [&](int i) {
         SendWindowMessage(bar, WM_MOUSEMOVE, 0, MAKELONG(40 + 80 * (i % 6), 10));
+        QApplication::processEvents(); // the scheduled paint of the strip
     });
     QPixmap target(tabs.size());
     const double paint = MicrosecondsPer(rounds, [&](int) { tabs.render(&target); });
