@@ -2,8 +2,9 @@
 //
 // Fills a fresh memo file (made by the delivered tool) with 10,000 memos, then times each store
 // operation `rounds` times (default 200), every call opening and closing the file as the program
-// does, and prints the median and 95th percentile. For comparison it also times one keyed open
-// and first read of a file made with SQLCipher's default key-derivation settings.
+// does, and prints the median and 95th percentile. For comparison it also times one flush of
+// this disk, and one keyed open and first read of a file made with SQLCipher's default
+// key-derivation settings.
 
 #include "notekey.h"
 #include "notestore.h"
@@ -21,6 +22,11 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 using namespace vantor::memo;
 
@@ -101,6 +107,28 @@ bool openWithDefaultDerivation(const QString& path) {
     return ok;
 }
 
+// What one flush of a small write to this disk costs: every write of the store waits for a few
+// of them (the rollback journal, then the file), so they set the floor for AppendNote and
+// RemoveNote.
+void printDiskFlush(const QString& folder, int rounds) {
+#if defined(__unix__)
+    const QByteArray name = (folder + QStringLiteral("/flush.test")).toLocal8Bit();
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return;
+    const QByteArray page(4096, 'x');
+    print("for comparison: one disk flush", measure(rounds, [&](int) {
+              return ::write(fd, page.constData(), page.size()) == page.size() &&
+                     ::fdatasync(fd) == 0;
+          }));
+    ::close(fd);
+    ::unlink(name.constData());
+#else
+    (void)folder;
+    (void)rounds;
+#endif
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -147,6 +175,7 @@ int main(int argc, char** argv) {
         if (!ok)
             return 1;
     }
+    printDiskFlush(dir.path(), rounds);
     print("for comparison: SQLCipher default",
           measure(std::min(rounds, 50), [&](int) { return openWithDefaultDerivation(defaults); }));
     return 0;
