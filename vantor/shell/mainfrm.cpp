@@ -6,8 +6,8 @@
 #include "cncalendar.h"
 #include "csstab.h"
 #include "forms.h"
-#include "memotab.h"
 #include "mdc.h"
+#include "memotab.h"
 #include "messages.h"
 #include "settingfrm.h"
 #include "tabskin.h"
@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -328,6 +329,7 @@ void mainfrm::Form_Load() {
     step("today line", [this] { Label4->setText(date1->TodayLine(date1->value())); });
     step("clock label", [this] { Label6->setText(TimeText(QTime::currentTime())); });
     step("weekday", [this] { Label1->setText(WeekdayText(QDate::currentDate())); });
+    step("bottom line", [this] { fitTodayLine(); });
     step("today's memos", [this] { TodayNote(); });
     step("first tab", [this] { SSTab1->setCurrentIndex(CalendarTab); });
     step("provinces", [this] {
@@ -349,6 +351,25 @@ void mainfrm::Form_Load() {
             ListView1->setColumnHidden(i, columns[i].width == 0);
         }
     });
+}
+
+void mainfrm::fitTodayLine() {
+    // The today line with its lunar texts is wider than its designed box in a CJK face. It
+    // takes the room it needs; the weekday and the clock follow it, narrowed to their own texts
+    // if need be, and stop short of the shutdown button.
+    const QFontMetrics metrics = Label4->fontMetrics();
+    int today = std::max(px(2175), metrics.horizontalAdvance(Label4->text()) + 4);
+    int weekday = px(855);
+    int clock = px(855);
+    const int room = cmdshutdown->x() - Label4->x();
+    if (today + weekday + clock > room) {
+        weekday = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 6;
+        clock = Label6->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 4;
+    }
+    today = std::min(today, std::max(px(2175), room - weekday - clock));
+    Label4->resize(today, Label4->height());
+    Label1->setGeometry(Label4->x() + today - 1, Label1->y(), weekday, Label1->height());
+    Label6->setGeometry(Label1->x() + weekday, Label6->y(), clock, Label6->height());
 }
 
 void mainfrm::Timer1_Timer() {

@@ -141,6 +141,7 @@ private:
     void buildControls();
     void buildMenus();
     void Form_Load();
+    void fitTodayLine();
 };
 
 } // namespace vantor

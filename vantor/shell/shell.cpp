@@ -1,6 +1,7 @@
 #include "shell.h"
 
 #include "addnotefrm.h"
+#include "datefrm.h"
 #include "floatfrm.h"
 #include "forms.h"
 #include "mainfrm.h"
@@ -21,12 +22,14 @@ Shell::Shell() {
         }
     };
     memo::BindForms();
+    calendar::BindForms();
     countTodayNotes = memo::TodayNoteCount;
 }
 
 Shell::~Shell() {
     forms::RefreshMainNotes = nullptr;
     delete addnotefrm::Instance();
+    delete datefrm::Instance();
     delete float_;
     delete main_;
 }

@@ -1,5 +1,6 @@
 #include "appdir.h"
 #include "clocktext.h"
+#include "fonts.h"
 #include "mainfrm.h"
 #include "messages.h"
 #include "shell.h"
@@ -28,6 +29,7 @@ struct ShellFixture : testing::Test {
     QList<vantor::MessageRecord> messages;
 
     void SetUp() override {
+        vantor::UseChineseFonts(); // as the program does
         vantor::SetMessageSink([this](const vantor::MessageRecord& m) { messages.append(m); });
     }
     void TearDown() override { vantor::SetMessageSink({}); }
@@ -107,9 +109,6 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ControlCase{"SSTab1", {0, 0, 537, 313}, ""},
         ControlCase{"Label3", {16, 328, 49, 17}, "今天是:"},
-        ControlCase{"Label4", {64, 328, 145, 17}, ""},
-        ControlCase{"Label1", {208, 328, 57, 17}, ""},
-        ControlCase{"Label6", {264, 328, 57, 17}, ""},
         ControlCase{"cmdshutdown", {352, 320, 81, 25}, "定时关机"},
         ControlCase{"cmdend", {448, 320, 81, 25}, "退 出"},
         ControlCase{"date1", {8, 40, 521, 235}, ""}, ControlCase{"lbltip", {16, 280, 249, 17}, ""},
@@ -128,6 +127,26 @@ INSTANTIATE_TEST_SUITE_P(
         ControlCase{"cmdaddnote", {48, 272, 73, 25}, "添 加"},
         ControlCase{"cmddelnote", {168, 272, 73, 25}, "删 除"},
         ControlCase{"web1", {8, 40, 521, 249}, ""}, ControlCase{"web2", {8, 40, 521, 265}, ""}));
+
+TEST_F(ShellFixture, BottomLineShowsTheWholeTodayLine) {
+    mainfrm* w = open();
+    const auto textWidth = [](QLabel* l, const QString& text) {
+        return l->fontMetrics().horizontalAdvance(text);
+    };
+    // Designed: today's line at x 64 (145 wide), the weekday at 208, the clock at 264. The
+    // lunar texts need more room; nothing may be cut or overlap the shutdown button.
+    EXPECT_EQ(w->Label4->x(), 64);
+    EXPECT_GE(w->Label4->width(), std::max(145, textWidth(w->Label4, w->Label4->text())));
+    EXPECT_GE(w->Label1->x(), std::max(208, w->Label4->geometry().right()));
+    EXPECT_GE(w->Label1->width(), textWidth(w->Label1, w->Label1->text()));
+    EXPECT_GE(w->Label6->x(), std::max(264, w->Label1->geometry().right()));
+    EXPECT_GE(w->Label6->width(), textWidth(w->Label6, QStringLiteral("00:00:00")));
+    EXPECT_LT(w->Label6->geometry().right(), w->cmdshutdown->x());
+    for (QLabel* l : {w->Label4, w->Label1, w->Label6}) {
+        EXPECT_EQ(l->y(), 328);
+        EXPECT_EQ(l->height(), 17);
+    }
+}
 
 TEST_F(ShellFixture, MenuBarEntries) {
     mainfrm* w = open();
