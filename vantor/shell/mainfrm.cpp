@@ -8,11 +8,16 @@
 #include "forms.h"
 #include "mdc.h"
 #include "memotab.h"
+#include "menucommands.h"
 #include "messages.h"
+#include "pagetexts.h"
+#include "pagewriter.h"
 #include "settingfrm.h"
 #include "tabskin.h"
 #include "weathertab.h"
 #include "webaddresses.h"
+#include "timesynccontroller.h"
+#include "traintab.h"
 #include "webbrowser.h"
 
 #include <QCloseEvent>
@@ -124,6 +129,7 @@ mainfrm::mainfrm(QWidget* parent)
     Form_Load();
     // Opens centred on the screen.
     adjustSize();
+    setFixedSize(size()); // no maximising, no resizing
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -159,9 +165,8 @@ void mainfrm::buildMenus() {
     connect(mnurili, &QAction::triggered, this, [] { forms::Call(forms::ShowDateForm); });
     connect(mnuweather, &QAction::triggered, this, [this] { SSTab1->setCurrentIndex(WeatherTab); });
     connect(mnutrain, &QAction::triggered, this, [this] { SSTab1->setCurrentIndex(TrainTab); });
-    connect(mnucheckcar, &QAction::triggered, this, [] {
-        // mnucheckcar_Click: the vehicle-check page, in the timetable window.
-    });
+    // mnucheckcar_Click: the vehicle-check page, in the timetable window.
+    connect(mnucheckcar, &QAction::triggered, this, [] { pages::OpenCheckCarPage(); });
     connect(mnupctime, &QAction::triggered, this, &mainfrm::cmdCheckTime_Click);
     connect(mnuaddnote, &QAction::triggered, this,
             [] { forms::Call(forms::ShowAddNoteForm, std::nullopt); });
@@ -172,15 +177,11 @@ void mainfrm::buildMenus() {
         settingfrm dialog(this);
         dialog.exec();
     });
-    connect(mnuabout, &QAction::triggered, this, [] {
-        // mnuabout_Click: the about box.
-    });
-    connect(mnudeclare, &QAction::triggered, this, [] {
-        // mnudeclare_Click: the statement box.
-    });
-    connect(mnuupdate, &QAction::triggered, this, [] {
-        // mnuupdate_Click: the update page, in the timetable window.
-    });
+    // mnuabout_Click, mnudeclare_Click: the about and statement boxes.
+    connect(mnuabout, &QAction::triggered, this, [this] { pages::ShowAbout(this); });
+    connect(mnudeclare, &QAction::triggered, this, [this] { pages::ShowStatement(this); });
+    // mnuupdate_Click: the update page, in the timetable window.
+    connect(mnuupdate, &QAction::triggered, this, [] { pages::OpenUpdatePage(); });
 }
 
 void mainfrm::buildControls() {
@@ -298,6 +299,11 @@ void mainfrm::buildControls() {
     connect(cmddelnote, &QPushButton::clicked, this, &mainfrm::DeleteNote);
     // ListView1_Click and lbltip_Click are handled there too.
     memoTab_ = new memo::MemoTab({SSTab1, lbltip, ListView1, txtshowinfo}, this);
+    clock_ = timesync::CreatePlatformClock();
+    timeSync_ = new timesync::TimeSyncController(cmdCheckTime, clock_.get(), this, this);
+    trainTab_ = new train::TrainTab(txtstart, txtstop, Command1, lblhuochedingpiao, this, this);
+    linksPage_ = new pages::PageWriter(web1, pages::LinksPage, this);
+    downloadsPage_ = new pages::PageWriter(web2, pages::DownloadPage, this);
     connect(web1, &WebBrowser::DocumentComplete, this, &mainfrm::web1_DocumentComplete);
     connect(web2, &WebBrowser::DocumentComplete, this, &mainfrm::web2_DocumentComplete);
     Label6->installEventFilter(this);
@@ -428,19 +434,22 @@ void mainfrm::ActivateWeatherTab() {
 }
 
 void mainfrm::cmdCheckTime_Click() {
-    // cmdCheckTime_Click: set the clock from the time server.
+    // Sets the clock from the time server; does nothing while a run is under way.
+    timeSync_->cmdCheckTime_Click();
 }
 
 void mainfrm::Command1_Click() {
-    // Command1_Click: the timetable query.
+    trainTab_->Command1_Click();
 }
 
-void mainfrm::web1_DocumentComplete(WebBrowser*) {
+void mainfrm::web1_DocumentComplete(WebBrowser* browser) {
     // The links page, written into the blank page.
+    linksPage_->DocumentComplete(browser, {});
 }
 
-void mainfrm::web2_DocumentComplete(WebBrowser*) {
+void mainfrm::web2_DocumentComplete(WebBrowser* browser) {
     // The download list, written into the blank page.
+    downloadsPage_->DocumentComplete(browser, {});
 }
 
 void mainfrm::cmdshutdown_Click() {
