@@ -1,7 +1,5 @@
-#include "weathertab.h"
-
 #include "localhttpserver.h"
-#include "webbrowser.h"
+#include "weathertabwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -47,18 +45,11 @@ TEST(WeatherPage, CityChoiceOpensItsPageWithoutScrollBars) {
     testsupport::LocalHttpServer server(servePage);
     qputenv("VANTOR_WEATHER_URL", server.url().toString().toUtf8());
 
-    QWidget window;
-    window.resize(560, 300);
-    auto* combo = new QComboBox(&window);
-    auto* list = new QListWidget(&window);
-    auto* web = new vantor::WebBrowser(&window);
-    combo->setGeometry(16, 64, 97, 20);
-    list->setGeometry(16, 96, 97, 148);
-    web->setGeometry(120, 64, 401, 177);
+    weathertest::WeatherTabWindow w(/*withBrowser=*/true);
+    vantor::WebBrowser* web = w.web;
+    vantor::weather::WeatherTab& tab = w.tab;
     web->setSilent(true);
-    vantor::weather::WeatherTab tab(combo, list, web);
-    tab.FillProvinceBox();
-    window.show();
+    w.window.show();
 
     QSignalSpy complete(web, &vantor::WebBrowser::DocumentComplete);
     tab.SelectProvince(0);

@@ -1,4 +1,4 @@
-#include "weathertab.h"
+#include "weathertabwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +11,16 @@
 #include <QTest>
 #include <QWidget>
 
-// Readable failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using weathertest::u8;
 
 // The weather tab's controls without a browser; the pages it asks for are recorded.
 class WeatherTabTest : public testing::Test {
 protected:
     void SetUp() override {
         qputenv("VANTOR_WEATHER_URL", "http://weather.invalid");
-        window.resize(600, 300);
-        combo->setGeometry(16, 64, 97, 20);
-        list->setGeometry(16, 96, 97, 148);
-        tab.FillProvinceBox();
-        window.show();
+        w.window.show();
     }
     void TearDown() override { qunsetenv("VANTOR_WEATHER_URL"); }
 
@@ -58,10 +47,10 @@ protected:
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     }
 
-    QWidget window;
-    QComboBox* combo = new QComboBox(&window);
-    QListWidget* list = new QListWidget(&window);
-    vantor::weather::WeatherTab tab{combo, list, nullptr};
+    weathertest::WeatherTabWindow w{false};
+    QComboBox* combo = w.combo;
+    QListWidget* list = w.list;
+    vantor::weather::WeatherTab& tab = w.tab;
     QSignalSpy pages{&tab, &vantor::weather::WeatherTab::WeatherPageRequested};
 };
 

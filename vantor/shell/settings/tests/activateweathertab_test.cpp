@@ -1,5 +1,5 @@
 #include "activateweathertab.h"
-#include "weathertab.h"
+#include "weathertabwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +13,14 @@
 
 using vantor::settings::ActivateWeatherTab;
 
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 namespace {
 
-QString u8(const char* text) {
-    return QString::fromUtf8(text);
-}
+using weathertest::u8;
 
 // The main window's weather tab, freshly started, with a program folder of its own.
 class ActivateWeatherTabTest : public testing::Test {
 protected:
-    void SetUp() override {
-        qputenv("VANTOR_WEATHER_URL", "http://weather.invalid");
-        tab.FillProvinceBox();
-    }
+    void SetUp() override { qputenv("VANTOR_WEATHER_URL", "http://weather.invalid"); }
     void TearDown() override { qunsetenv("VANTOR_WEATHER_URL"); }
 
     void writeSettings(const QByteArray& bytes) {
@@ -38,19 +29,16 @@ protected:
         file.write(bytes);
     }
     void activate() { ActivateWeatherTab(tab, dir.path() + u8("/")); }
-    int selectedRow() const {
-        const auto selected = list->selectedItems();
-        return selected.isEmpty() ? -1 : list->row(selected.first());
-    }
+    int selectedRow() const { return w.selectedRow(); }
     QString lastPage() const {
         return pages.isEmpty() ? QString() : pages.last().first().toString();
     }
 
     QTemporaryDir dir;
-    QWidget window;
-    QComboBox* combo = new QComboBox(&window);
-    QListWidget* list = new QListWidget(&window);
-    vantor::weather::WeatherTab tab{combo, list, nullptr};
+    weathertest::WeatherTabWindow w{false};
+    QComboBox* combo = w.combo;
+    QListWidget* list = w.list;
+    vantor::weather::WeatherTab& tab = w.tab;
     QSignalSpy pages{&tab, &vantor::weather::WeatherTab::WeatherPageRequested};
 };
 

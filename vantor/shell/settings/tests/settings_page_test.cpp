@@ -4,8 +4,7 @@
 #include "localhttpserver.h"
 #include "messages.h"
 #include "settingfrm.h"
-#include "weathertab.h"
-#include "webbrowser.h"
+#include "weathertabwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -42,17 +41,12 @@ TEST(SettingsToWeatherPage, SavedCityIsShownWhenTheTabIsVisited) {
     form.Command1->click();
     form.Command2->click();
 
-    QWidget window;
-    window.resize(560, 300);
-    auto* combo = new QComboBox(&window);
-    auto* list = new QListWidget(&window);
-    auto* web = new vantor::WebBrowser(&window);
-    combo->setGeometry(16, 64, 97, 20);
-    list->setGeometry(16, 96, 97, 148);
-    web->setGeometry(120, 64, 401, 177);
-    vantor::weather::WeatherTab tab(combo, list, web);
-    tab.FillProvinceBox();
-    window.show();
+    weathertest::WeatherTabWindow w(/*withBrowser=*/true);
+    QComboBox* combo = w.combo;
+    QListWidget* list = w.list;
+    vantor::WebBrowser* web = w.web;
+    vantor::weather::WeatherTab& tab = w.tab;
+    w.window.show();
 
     QSignalSpy complete(web, &vantor::WebBrowser::DocumentComplete);
     vantor::settings::ActivateWeatherTab(tab);
