@@ -14,10 +14,10 @@
 #include "pagewriter.h"
 #include "settingfrm.h"
 #include "tabskin.h"
-#include "weathertab.h"
-#include "webaddresses.h"
 #include "timesynccontroller.h"
 #include "traintab.h"
+#include "weathertab.h"
+#include "webaddresses.h"
 #include "webbrowser.h"
 
 #include <QCloseEvent>

@@ -32,6 +32,16 @@ class MemoTab;
 namespace weather {
 class WeatherTab;
 }
+namespace timesync {
+class SystemClock;
+class TimeSyncController;
+} // namespace timesync
+namespace train {
+class TrainTab;
+}
+namespace pages {
+class PageWriter;
+}
 
 // The main window: six tab pages (calendar, weather, trains, memos, links, downloads), today's
 // line and clock, and the buttons for the shutdown timer and for leaving the program.
@@ -113,6 +123,9 @@ public:
     void Command1_Click();
     void web1_DocumentComplete(WebBrowser* browser);
     void web2_DocumentComplete(WebBrowser* browser);
+
+    // The network time sync behind cmdCheckTime and mnupctime (tests point it elsewhere).
+    timesync::TimeSyncController* TimeSync() const { return timeSync_; }
     // The tab strip asks for its pictures: the skinned background and each tab.
     void c_SSTab_DrawBackGround(MDC::Surface* hDC, int Width, int Height);
     void c_SSTab_DrawTab(MDC::Surface* hDC, int TabIndex, int State, int Left, int Top, int Width,
@@ -137,6 +150,11 @@ protected:
 private:
     weather::WeatherTab* weatherTab_ = nullptr; // the logic of tab 1's controls
     memo::MemoTab* memoTab_ = nullptr;          // today's hint and the memo tab
+    std::unique_ptr<timesync::SystemClock> clock_;
+    timesync::TimeSyncController* timeSync_ = nullptr;
+    train::TrainTab* trainTab_ = nullptr;
+    pages::PageWriter* linksPage_ = nullptr;
+    pages::PageWriter* downloadsPage_ = nullptr;
 
     void buildControls();
     void buildMenus();

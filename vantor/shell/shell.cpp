@@ -6,6 +6,7 @@
 #include "forms.h"
 #include "mainfrm.h"
 #include "memotab.h"
+#include "trainfrm.h"
 
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -23,6 +24,7 @@ Shell::Shell() {
     };
     memo::BindForms();
     calendar::BindForms();
+    train::BindForms();
     countTodayNotes = memo::TodayNoteCount;
 }
 
@@ -30,6 +32,7 @@ Shell::~Shell() {
     forms::RefreshMainNotes = nullptr;
     delete addnotefrm::Instance();
     delete datefrm::Instance();
+    delete train::trainfrm::Instance();
     delete float_;
     delete main_;
 }
