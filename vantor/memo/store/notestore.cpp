@@ -59,13 +59,26 @@ int waitForLock(void*, int attempts) {
     return 1;
 }
 
-NoteResult<Statement> prepare(const NoteDb& db, const char* sql) {
+// One operation: its own connection and its one statement. Members are destroyed in reverse
+// order, so the statement is finalised before the connection closes.
+struct Operation {
+    NoteDb db;
+    Statement statement;
+
+    sqlite3_stmt* get() const { return statement.get(); }
+    NoteError fail(int rc) const { return errorFrom(db.handle(), rc); }
+};
+
+NoteResult<Operation> startOperation(const QString& path, const char* sql) {
+    auto db = OpenNoteDb(path);
+    if (!db)
+        return db.error();
     sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &raw, nullptr);
+    const int rc = sqlite3_prepare_v2(db->handle(), sql, -1, &raw, nullptr);
     Statement statement(raw);
     if (rc != SQLITE_OK)
-        return errorFrom(db.handle(), rc);
-    return statement;
+        return errorFrom(db->handle(), rc);
+    return Operation{std::move(*db), std::move(statement)};
 }
 
 // Binds text with its exact length, so that nothing in it is cut or interpreted.
@@ -166,14 +179,11 @@ NoteResult<NoteDb> OpenNoteDb(const QString& path) {
 }
 
 NoteResult<std::vector<NoteRecord>> ReadLatestNotes(const QString& path) {
-    auto db = OpenNoteDb(path);
-    if (!db)
-        return db.error();
-    auto statement = prepare(*db, kLatestSql);
-    if (!statement)
-        return statement.error();
+    auto op = startOperation(path, kLatestSql);
+    if (!op)
+        return op.error();
     std::vector<NoteRecord> notes;
-    sqlite3_stmt* s = statement->get();
+    sqlite3_stmt* s = op->get();
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         NoteRecord note;
@@ -187,22 +197,19 @@ NoteResult<std::vector<NoteRecord>> ReadLatestNotes(const QString& path) {
         notes.push_back(std::move(note));
     }
     if (rc != SQLITE_DONE)
-        return errorFrom(db->handle(), rc);
+        return op->fail(rc);
     return notes;
 }
 
 NoteResult<int> CountTodayNotes(const QString& path, const QDate& today) {
-    auto db = OpenNoteDb(path);
-    if (!db)
-        return db.error();
-    auto statement = prepare(*db, kCountSql);
-    if (!statement)
-        return statement.error();
-    sqlite3_stmt* s = statement->get();
+    auto op = startOperation(path, kCountSql);
+    if (!op)
+        return op.error();
+    sqlite3_stmt* s = op->get();
     bindText(s, 1, DayText(today));
     const int rc = sqlite3_step(s);
     if (rc != SQLITE_ROW)
-        return errorFrom(db->handle(), rc);
+        return op->fail(rc);
     return sqlite3_column_int(s, 0);
 }
 
@@ -211,19 +218,16 @@ NoteResult<void> AppendNote(const QString& path, const QString& dateText, const 
     const std::optional<NoteDate> date = ParseNoteDate(dateText);
     if (!date)
         return NoteError{NoteErrorKind::Date, QStringLiteral("not a date: \"%1\"").arg(dateText)};
-    auto db = OpenNoteDb(path);
-    if (!db)
-        return db.error();
-    auto statement = prepare(*db, kAppendSql);
-    if (!statement)
-        return statement.error();
-    sqlite3_stmt* s = statement->get();
+    auto op = startOperation(path, kAppendSql);
+    if (!op)
+        return op.error();
+    sqlite3_stmt* s = op->get();
     bindText(s, 1, StoredNoteDate(*date));
     bindText(s, 2, title);
     bindText(s, 3, content);
     bindText(s, 4, reminderFlag);
     if (const int rc = sqlite3_step(s); rc != SQLITE_DONE)
-        return errorFrom(db->handle(), rc);
+        return op->fail(rc);
     return {};
 }
 
@@ -231,17 +235,14 @@ NoteResult<void> RemoveNote(const QString& path, const QString& idText) {
     const std::optional<qint64> id = parseId(idText);
     if (!id)
         return NoteError{NoteErrorKind::NoSuchRow, QStringLiteral("not an id: \"%1\"").arg(idText)};
-    auto db = OpenNoteDb(path);
-    if (!db)
-        return db.error();
-    auto statement = prepare(*db, kRemoveSql);
-    if (!statement)
-        return statement.error();
-    sqlite3_stmt* s = statement->get();
+    auto op = startOperation(path, kRemoveSql);
+    if (!op)
+        return op.error();
+    sqlite3_stmt* s = op->get();
     sqlite3_bind_int64(s, 1, *id);
     if (const int rc = sqlite3_step(s); rc != SQLITE_DONE)
-        return errorFrom(db->handle(), rc);
-    if (sqlite3_changes(db->handle()) == 0)
+        return op->fail(rc);
+    if (sqlite3_changes(op->db.handle()) == 0)
         return NoteError{NoteErrorKind::NoSuchRow, QStringLiteral("no memo with id %1").arg(*id)};
     return {};
 }
