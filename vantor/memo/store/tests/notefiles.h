@@ -32,7 +32,7 @@ inline int RunTool(const QStringList& arguments) {
 inline QStringList Query(const QString& path, const char* sql) {
     sqlite3* db = nullptr;
     QStringList rows;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
             SQLITE_OK &&
         vantor::memo::ApplyNoteKey(db) == SQLITE_OK) {
         sqlite3_stmt* statement = nullptr;

@@ -181,6 +181,20 @@ TEST_F(NoteStore, RemovesOneMemoAndFailsForIdsOfNoMemo) {
     EXPECT_EQ(notefiles::RowCount(path_), 2);
 }
 
+TEST_F(NoteStore, WorksInAFolderWithAChineseName) {
+    const QString folder = dir_.filePath(QStringLiteral("我的 日历"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/note.db");
+    ASSERT_EQ(notefiles::RunTool({path}), 0);
+    ASSERT_TRUE(AppendNote(path, QStringLiteral("2026-12-12"), QStringLiteral("t"), {},
+                           QStringLiteral("是"))
+                    .ok());
+    const auto notes = ReadLatestNotes(path);
+    ASSERT_TRUE(notes.ok());
+    EXPECT_EQ(notes->size(), 1u);
+    EXPECT_TRUE(RemoveNote(path, QString::number(*notes->front().id)).ok());
+}
+
 TEST_F(NoteStore, EveryOperationReportsAMissingFileAndNeverCreatesIt) {
     const QString missing = dir_.filePath(QStringLiteral("gone/note.db"));
     const QString alsoMissing = dir_.filePath(QStringLiteral("other.db"));

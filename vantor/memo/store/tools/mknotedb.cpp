@@ -34,7 +34,8 @@ constexpr char kSchema[] = "BEGIN;"
 
 bool createAt(const QString& path) {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+    // SQLite takes file names in UTF-8 on every platform.
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc == SQLITE_OK)
         rc = vantor::memo::ApplyNoteKey(db);
