@@ -56,7 +56,7 @@ Figures measure(int rounds, const std::function<bool(int)>& operation) {
 }
 
 void print(const char* name, Figures f) {
-    std::printf("%-34s median %7.3f ms   p95 %7.3f ms\n", name, f.median, f.p95);
+    std::printf("%-38s median %8.3f ms   p95 %8.3f ms\n", name, f.median, f.p95);
 }
 
 bool exec(sqlite3* db, const char* sql) {
@@ -96,13 +96,14 @@ bool fill(const QString& path, const QDate& today) {
     return ok;
 }
 
-// A keyed open and first read with SQLCipher's own default key derivation, for comparison.
-bool openWithDefaultDerivation(const QString& path) {
+// A keyed open and first read: the key is derived there. With `ourSettings` the file's own
+// settings apply, otherwise SQLCipher's default key derivation.
+bool openAndFirstRead(const QString& path, bool ourSettings) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                  SQLITE_OK &&
-              exec(db, "PRAGMA key = 'kestr.ofm'") &&
-              exec(db, "SELECT count(*) FROM sqlite_master");
+              SQLITE_OK;
+    ok = ok && (ourSettings ? ApplyNoteKey(db) == SQLITE_OK : exec(db, "PRAGMA key = 'kestr.ofm'"));
+    ok = ok && exec(db, "SELECT count(*) FROM sqlite_master");
     sqlite3_close(db);
     return ok;
 }
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
 
     print("OpenNoteDb (open, key, close)",
           measure(rounds, [&](int) { return OpenNoteDb(path).ok(); }));
+    print("open, key, first read, close",
+          measure(rounds, [&](int) { return openAndFirstRead(path, true); }));
     print("ReadLatestNotes", measure(rounds, [&](int) {
               const auto notes = ReadLatestNotes(path);
               return notes.ok() && notes->size() >= 20;
@@ -176,7 +179,7 @@ int main(int argc, char** argv) {
             return 1;
     }
     printDiskFlush(dir.path(), rounds);
-    print("for comparison: SQLCipher default",
-          measure(std::min(rounds, 50), [&](int) { return openWithDefaultDerivation(defaults); }));
+    print("same, SQLCipher's default derivation",
+          measure(std::min(rounds, 50), [&](int) { return openAndFirstRead(defaults, false); }));
     return 0;
 }
