@@ -131,7 +131,8 @@ QString DescribeNoteError(const NoteError& error) {
     case NoteErrorKind::Open:
         return QStringLiteral("无法打开备忘录数据库 note.db，请确认它在程序目录中并且可以读写。");
     case NoteErrorKind::Key:
-        return QStringLiteral("备忘录数据库 note.db 无法读取：密码不符或文件不是备忘录数据库。");
+        return QStringLiteral(
+            "备忘录数据库 note.db 无法读取：文件已损坏，或不是本程序的备忘录数据库。");
     case NoteErrorKind::Table:
         return QStringLiteral("备忘录数据库 note.db 中没有完整的备忘录表，文件可能已损坏。");
     case NoteErrorKind::Date:
