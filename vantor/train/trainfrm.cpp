@@ -3,9 +3,10 @@
 #include "forms.h"
 #include "trainquery.h"
 
-#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace vantor::train {
@@ -21,8 +22,12 @@ trainfrm* trainfrm::Instance() {
 
 trainfrm* trainfrm::ShowInstance() {
     QPointer<trainfrm>& window = instance();
-    if (!window)
+    if (!window) {
         window = new trainfrm();
+        // Opens centred on the screen, like the main window.
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            window->move(screen->availableGeometry().center() - window->rect().center());
+    }
     window->show();
     if (window->isMinimized())
         window->showNormal();
