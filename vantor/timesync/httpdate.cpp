@@ -175,43 +175,35 @@ std::optional<UtcTime> ReadDateHeader(std::string_view headerValue) {
     if (!w.empty() && isDayName(w.front()))
         w.erase(w.begin());
 
-    UtcTime t;
+    // The parts of the date in whichever order the form has them.
+    std::string_view day, month, yearText, clock;
     if (w.size() == 4 && isDigit(w[0].front())) {
         // 06 Dec 2026 16:15:49
-        const auto d = number(w[0], 2);
-        const auto m = monthNumber(w[1]);
-        const auto y = w[2].size() == 4 ? number(w[2], 4) : std::nullopt;
-        if (!d || !m || !y || !readClock(w[3], t))
-            return std::nullopt;
-        t.day = *d;
-        t.month = *m;
-        t.year = *y;
+        day = w[0], month = w[1], yearText = w[2], clock = w[3];
+    } else if (w.size() == 4) {
+        // Dec 6 16:15:49 2026
+        month = w[0], day = w[1], clock = w[2], yearText = w[3];
     } else if (w.size() == 2) {
-        // 06-Dec-26 16:15:49
+        // 06-Dec-26 16:15:49: the only form with a two-digit year
         const std::vector<std::string_view> parts = split(w[0], '-');
         if (parts.size() != 3)
             return std::nullopt;
-        const auto d = number(parts[0], 2);
-        const auto m = monthNumber(parts[1]);
-        const auto y = year(parts[2]);
-        if (!d || !m || !y || !readClock(w[1], t))
-            return std::nullopt;
-        t.day = *d;
-        t.month = *m;
-        t.year = *y;
-    } else if (w.size() == 4) {
-        // Dec 6 16:15:49 2026
-        const auto m = monthNumber(w[0]);
-        const auto d = number(w[1], 2);
-        const auto y = w[3].size() == 4 ? number(w[3], 4) : std::nullopt;
-        if (!d || !m || !y || !readClock(w[2], t))
-            return std::nullopt;
-        t.day = *d;
-        t.month = *m;
-        t.year = *y;
+        day = parts[0], month = parts[1], yearText = parts[2], clock = w[1];
     } else {
         return std::nullopt;
     }
+    if (w.size() == 4 && yearText.size() != 4)
+        return std::nullopt;
+
+    UtcTime t;
+    const auto d = number(day, 2);
+    const auto m = monthNumber(month);
+    const auto y = year(yearText);
+    if (!d || !m || !y || !readClock(clock, t))
+        return std::nullopt;
+    t.day = *d;
+    t.month = *m;
+    t.year = *y;
     if (!valid(t))
         return std::nullopt;
     return t;
