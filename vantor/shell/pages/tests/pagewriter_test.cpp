@@ -3,6 +3,7 @@
 #include "pagewriter.h"
 #include "webbrowser.h"
 
+#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
@@ -69,4 +70,36 @@ TEST(WrittenPagesInTheBrowser, WrittenAfterEveryBlankPageWithoutScrollBars) {
     }
 }
 
+// Receives the addresses that would go to the desktop's browser.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+TEST(WrittenPagesInTheBrowser, LinksOpenInTheUsersOwnBrowser) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    vantor::WebBrowser web;
+    web.resize(500, 300);
+    web.show();
+    PageWriter writer(&web, LinksPage);
+    QObject::connect(&web, &vantor::WebBrowser::DocumentComplete, &writer,
+                     &PageWriter::DocumentComplete);
+    QSignalSpy written(&writer, &PageWriter::PageWritten);
+    web.Navigate2(QStringLiteral("about:blank"));
+    ASSERT_TRUE(written.wait(20000));
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(web, QStringLiteral("document.links.length")).toInt(), 29,
+                              10000);
+    evaluate(web, QStringLiteral("document.links[0].click(); true"));
+    QTRY_COMPARE_WITH_TIMEOUT(catcher.urls.size(), 1, 10000);
+    EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("https://www.sina.com.cn/")));
+    EXPECT_EQ(evaluate(web, QStringLiteral("document.links.length")).toInt(), 29); // page stays
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+}
+
 } // namespace
+
+#include "pagewriter_test.moc"
