@@ -17,6 +17,6 @@ function(vantor_add_test name)
         TEST_PREFIX "${name}."
         NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform};QTWEBENGINE_DISABLE_SANDBOX=1;VANTOR_TEST=1"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${platform}"
                    TIMEOUT 120)
 endfunction()

@@ -12,6 +12,9 @@ int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    // Tells the programs' platform code that it runs under test: nothing may reach the real
+    // system bus, clock or power state.
+    setenv("VANTOR_TEST", "1", 1);
     testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();
