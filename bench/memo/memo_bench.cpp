@@ -2,9 +2,9 @@
 //
 // Fills a fresh memo file (made by the delivered tool) with 10,000 memos, then times each store
 // operation `rounds` times (default 200), every call opening and closing the file as the program
-// does, and prints the median and 95th percentile. For comparison it also times one flush of
-// this disk, and one keyed open and first read of a file made with SQLCipher's default
-// key-derivation settings.
+// does, and prints the median and 95th percentile. For comparison it also times the disk doing
+// what a write of the store asks of it, and one keyed open and first read of a file made with
+// SQLCipher's default key-derivation settings.
 
 #include "notekey.h"
 #include "notestore.h"
@@ -108,22 +108,25 @@ bool openAndFirstRead(const QString& path, bool ourSettings) {
     return ok;
 }
 
-// What one flush of a small write to this disk costs: every write of the store waits for a few
-// of them (the rollback journal, then the file), so they set the floor for AppendNote and
-// RemoveNote.
+// What the disk costs a write of the store without the store: the rollback journal is a small
+// file that is created, flushed (with its folder) and deleted again on every write, and the
+// memo file is flushed once more. These flushes set the floor for AppendNote and RemoveNote.
 void printDiskFlush(const QString& folder, int rounds) {
 #if defined(__unix__)
+    const QByteArray dirName = folder.toLocal8Bit();
     const QByteArray name = (folder + QStringLiteral("/flush.test")).toLocal8Bit();
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        return;
     const QByteArray page(4096, 'x');
-    print("for comparison: one disk flush", measure(rounds, [&](int) {
-              return ::write(fd, page.constData(), page.size()) == page.size() &&
-                     ::fdatasync(fd) == 0;
+    print("for comparison: journal-like file cycle", measure(rounds, [&](int) {
+              const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+              const int dir = ::open(dirName.constData(), O_RDONLY);
+              const bool ok = fd >= 0 && dir >= 0 &&
+                              ::write(fd, page.constData(), page.size()) == page.size() &&
+                              ::fdatasync(fd) == 0 && ::fsync(dir) == 0 &&
+                              ::pwrite(fd, page.constData(), 16, 0) == 16 && ::fdatasync(fd) == 0;
+              ::close(dir);
+              ::close(fd);
+              return ::unlink(name.constData()) == 0 && ok;
           }));
-    ::close(fd);
-    ::unlink(name.constData());
 #else
     (void)folder;
     (void)rounds;
