@@ -13,20 +13,24 @@ if [ -z "${DISPLAY:-}" ]; then
     display=:$((120 + RANDOM % 50))
     Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    trap 'kill $xvfb 2>/dev/null || true' EXIT
     export DISPLAY=$display
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
+
+scratch=$(mktemp)
+trap 'rm -f "$scratch"; kill ${xvfb:-} 2>/dev/null || true' EXIT
 
 # measure <program>: prints "<median seconds> <median peak KiB>"
 measure() {
     local times=() mems=()
     "$1" >/dev/null 2>&1 || true # warm the file cache
     for _ in $(seq "$runs"); do
-        local out
-        out=$( { /usr/bin/time -f '%e %M' "$1" >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-        times+=("${out% *}")
-        mems+=("${out#* }")
+        local start end
+        start=$EPOCHREALTIME
+        /usr/bin/time -o "$scratch" -f '%M' "$1" >/dev/null 2>&1 || true
+        end=$EPOCHREALTIME
+        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}')")
+        mems+=("$(tail -1 "$scratch")")
     done
     printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s ", a[int((NR+1)/2)]}'
     printf '%s\n' "${mems[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'

@@ -32,8 +32,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOption>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -95,6 +98,40 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
                      : make<QPushButton>(parent, name, left, top, width, height);
     b->setText(caption);
     return b;
+}
+
+// The tab control's geometry: tabs of the strip's size, and pages without a frame, so that the
+// controls of a page sit where they were designed. (A style sheet would do the same at several
+// times the start-up cost.)
+class TabControlStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_TabBarTab)
+            return QSize(80, kTabStripHeight);
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_FrameTabWidget)
+            return;
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+    QRect subElementRect(SubElement element, const QStyleOption* option,
+                         const QWidget* widget) const override {
+        if (element == SE_TabWidgetTabContents || element == SE_TabWidgetTabPane) {
+            const QRect all = option->rect;
+            return QRect(all.x(), all.y() + kTabStripHeight, all.width(),
+                         all.height() - kTabStripHeight);
+        }
+        return QProxyStyle::subElementRect(element, option, widget);
+    }
+};
+
+// One for the program's lifetime: widgets do not own the styles they are given.
+QStyle* tabStyle() {
+    static QStyle* style = new TabControlStyle;
+    return style;
 }
 
 // Runs one step of the start-up; a step that fails is reported and skipped.
@@ -195,9 +232,8 @@ void mainfrm::buildControls() {
     setCentralWidget(client);
 
     SSTab1 = make<QTabWidget>(client, "SSTab1", 0, 0, 8055, 4695);
-    SSTab1->setStyleSheet(QStringLiteral("QTabWidget::pane { border: 0; top: 0; }"
-                                         "QTabBar::tab { height: %1px; width: 80px; }")
-                              .arg(kTabStripHeight));
+    SSTab1->setStyle(tabStyle());
+    SSTab1->tabBar()->setStyle(tabStyle());
     static const char* const captions[] = {"日历查询", "天气查询", "火车查询",
                                            "备忘录",   "网址导航", "杀毒软件"};
     QWidget* pages[6];
@@ -254,8 +290,11 @@ void mainfrm::buildControls() {
     // Tab 2: trains.
     Frame1 = onTab<QGroupBox>(pages[TrainTab], "Frame1", 840, 1560, 6615, 2175);
     Frame1->setTitle(QStringLiteral("火车时刻查询"));
-    Frame1->setStyleSheet(QStringLiteral("QGroupBox#Frame1 { background: rgb(251, 252, 249); }"
-                                         "QGroupBox#Frame1::title { color: blue; }"));
+    Frame1->setAutoFillBackground(true);
+    QPalette framePalette = Frame1->palette();
+    framePalette.setColor(QPalette::Window, kTabBack);
+    framePalette.setColor(QPalette::WindowText, kBlue); // the caption; the controls stay black
+    Frame1->setPalette(framePalette);
     Label7 = label(Frame1, "Label7", QStringLiteral("出发站:"), 240, 840, 735, 255);
     txtstart = make<QLineEdit>(Frame1, "txtstart", 960, 765, 1455, 325);
     Label8 = label(Frame1, "Label8", QStringLiteral("终点站:"), 2880, 840, 735, 255);
@@ -264,6 +303,8 @@ void mainfrm::buildControls() {
     lblhuochedingpiao = label(Frame1, "lblhuochedingpiao",
                               QStringLiteral(">>12306火车订票官方网站"), 240, 1560, 2175, 255);
     lblhuochedingpiao->setCursor(Qt::PointingHandCursor);
+    for (QLabel* l : {Label7, Label8, lblhuochedingpiao})
+        setTextColour(l, Qt::black);
 
     // Tab 3: memos.
     ListView1 = onTab<QTreeWidget>(pages[MemoTab], "ListView1", 120, 720, 4095, 3135);

@@ -2,20 +2,17 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QFontDatabase>
 
 namespace vantor {
 
 void UseChineseFonts() {
-    const QStringList families = QFontDatabase::families();
+    // A substitute is used only where the face itself is missing, and a font takes the first of
+    // its families that exists: no need to list the machine's fonts, which is slow.
     const QString fallback = QStringLiteral("Noto Sans CJK SC");
-    for (const QString& face : {QStringLiteral("宋体"), QStringLiteral("SimSun")}) {
-        if (!families.contains(face))
-            QFont::insertSubstitution(face, fallback);
-    }
+    QFont::insertSubstitution(QStringLiteral("宋体"), fallback);
+    QFont::insertSubstitution(QStringLiteral("SimSun"), fallback);
     QFont font = QApplication::font();
-    font.setFamilies(
-        {families.contains(QStringLiteral("SimSun")) ? QStringLiteral("SimSun") : fallback});
+    font.setFamilies({QStringLiteral("SimSun"), fallback});
     font.setPointSize(9);
     QApplication::setFont(font);
 }

@@ -1,58 +1,46 @@
 #include "webbrowser.h"
 
-#include <QDesktopServices>
+#include "appdir.h"
+#include "browserengine.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
+#include <QLabel>
+#include <QPluginLoader>
 #include <QVBoxLayout>
-#include <QWebEnginePage>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+
+#include <cstdio>
 
 namespace vantor {
 
 namespace {
 
-// A page that keeps quiet when asked to, and hands every new window to the user's own browser.
-class QuietPage : public QWebEnginePage {
-public:
-    QuietPage(WebBrowser* owner) : QWebEnginePage(owner), owner_(owner) {}
+QString pluginFileName() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("vantor_webengine.dll");
+#else
+    return QStringLiteral("libvantor_webengine.so");
+#endif
+}
 
-protected:
-    void javaScriptAlert(const QUrl& origin, const QString& msg) override {
-        if (!owner_->Silent())
-            QWebEnginePage::javaScriptAlert(origin, msg);
-    }
-    bool javaScriptConfirm(const QUrl& origin, const QString& msg) override {
-        return owner_->Silent() ? false : QWebEnginePage::javaScriptConfirm(origin, msg);
-    }
-    bool javaScriptPrompt(const QUrl& origin, const QString& msg, const QString& def,
-                          QString* result) override {
-        return owner_->Silent() ? false
-                                : QWebEnginePage::javaScriptPrompt(origin, msg, def, result);
-    }
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int,
-                                  const QString&) override {}
-
-    // target='_blank' and window.open(): the address goes to the desktop's browser.
-    QWebEnginePage* createWindow(WebWindowType) override { return new ExternalPage(this); }
-
-private:
-    class ExternalPage : public QWebEnginePage {
-    public:
-        explicit ExternalPage(QObject* parent) : QWebEnginePage(parent) {}
-
-    protected:
-        bool acceptNavigationRequest(const QUrl& url, NavigationType, bool) override {
-            if (url.isValid() && !url.isEmpty())
-                QDesktopServices::openUrl(url);
-            deleteLater();
-            return false;
+// The engine plugin, loaded once for the whole program: beside the program, else where the
+// build put it (for the tests, which run from their own folder).
+BrowserEngine* engine() {
+    static BrowserEngine* loaded = []() -> BrowserEngine* {
+        const QStringList places = {AppDir(), QStringLiteral(VANTOR_BUILD_BIN_DIR "/")};
+        for (const QString& place : places) {
+            QPluginLoader loader(place + pluginFileName());
+            if (auto* e = qobject_cast<BrowserEngine*>(loader.instance()))
+                return e;
+            if (place == places.last())
+                std::fprintf(stderr, "Vantor: the browser engine cannot be loaded: %s\n",
+                             qPrintable(loader.errorString()));
         }
-    };
-
-    WebBrowser* owner_;
-};
+        return nullptr;
+    }();
+    return loaded;
+}
 
 // `text` as one JavaScript string literal.
 QString jsString(const QString& text) {
@@ -74,34 +62,42 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent) {
 
 WebBrowser::~WebBrowser() = default;
 
-QWebEngineView* WebBrowser::View() {
-    if (view_)
-        return view_;
-    view_ = new QWebEngineView(this);
-    auto* page = new QuietPage(this);
-    view_->setPage(page);
-    page->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scroll_);
-    page->settings()->setAttribute(QWebEngineSettings::ErrorPageEnabled, true);
-    connect(page, &QWebEnginePage::loadFinished, this, [this](bool) {
+BrowserView* WebBrowser::view() {
+    if (view_ || engineMissing_)
+        return view_.get();
+    BrowserEngine* e = engine();
+    if (!e) {
+        engineMissing_ = true;
+        auto* note = new QLabel(QStringLiteral("网页组件无法加载，页面不能显示。"), this);
+        note->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(note);
+        return nullptr;
+    }
+    BrowserView::Hooks hooks;
+    hooks.silent = [this] { return silent_; };
+    hooks.loadFinished = [this] {
         applyScroll();
-        emit DocumentComplete(this, view_->url());
-    });
-    layout()->addWidget(view_);
-    return view_;
+        emit DocumentComplete(this, view_->Url());
+    };
+    view_.reset(e->CreateView(this, std::move(hooks)));
+    view_->SetShowScrollBars(scroll_);
+    layout()->addWidget(view_->Widget());
+    return view_.get();
 }
 
 void WebBrowser::Navigate(const QString& address) {
-    View()->setUrl(QUrl::fromUserInput(address));
+    if (BrowserView* v = view())
+        v->SetUrl(QUrl::fromUserInput(address));
 }
 
 QUrl WebBrowser::CurrentUrl() const {
-    return view_ ? view_->url() : QUrl();
+    return view_ ? view_->Url() : QUrl();
 }
 
 void WebBrowser::SetBodyScroll(bool scroll) {
     scroll_ = scroll;
     if (view_)
-        view_->page()->settings()->setAttribute(QWebEngineSettings::ShowScrollBars, scroll_);
+        view_->SetShowScrollBars(scroll_);
     applyScroll();
 }
 
@@ -109,17 +105,22 @@ void WebBrowser::applyScroll() {
     if (!view_)
         return;
     const QString overflow = scroll_ ? QString() : QStringLiteral("hidden");
-    view_->page()->runJavaScript(
-        QStringLiteral("(function(){var v=%1;"
-                       "document.documentElement.style.overflow=v;"
-                       "if(document.body)document.body.style.overflow=v;})()")
-            .arg(jsString(overflow)));
+    view_->RunJavaScript(QStringLiteral("(function(){var v=%1;"
+                                        "document.documentElement.style.overflow=v;"
+                                        "if(document.body)document.body.style.overflow=v;})()")
+                             .arg(jsString(overflow)),
+                         {});
 }
 
 void WebBrowser::Write(const QString& html) {
-    View()->page()->runJavaScript(
+    RunJavaScript(
         QStringLiteral("document.open();document.write(%1);document.close();").arg(jsString(html)));
     applyScroll();
+}
+
+void WebBrowser::RunJavaScript(const QString& script, std::function<void(const QVariant&)> done) {
+    if (BrowserView* v = view())
+        v->RunJavaScript(script, std::move(done));
 }
 
 } // namespace vantor

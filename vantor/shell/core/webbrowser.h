@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QUrl>
+#include <QVariant>
 #include <QWidget>
 
-class QWebEngineView;
-class QWebEnginePage;
+#include <functional>
+#include <memory>
 
 namespace vantor {
 
+class BrowserView;
+
 // The embedded browser every page of Vantor is shown in. It offers what the windows use and no
 // more: Silent, Navigate, Navigate2, a document-complete notification for the top-level document
-// only, hiding the page's scroll bars, and writing a whole HTML text into a blank page.
+// only, hiding the page's scroll bars, writing a whole HTML text into a blank page, and running
+// a script in the page.
 //
-// The engine is heavy, so its view is made the first time a page is actually needed; until then
-// the control is an empty white area.
+// The engine is heavy, so it is loaded, and this control's page made, the first time a page is
+// actually needed; until then the control is an empty white area. Where the engine cannot be
+// loaded the control says so and stays empty.
 class WebBrowser : public QWidget {
     Q_OBJECT
 public:
@@ -35,10 +40,12 @@ public:
     // Replaces the current document (normally "about:blank" just completed) with `html`.
     void Write(const QString& html);
 
-    // The address last completed, and whether the engine exists yet.
+    // Runs `script` in the current page; `done`, if given, receives its result.
+    void RunJavaScript(const QString& script, std::function<void(const QVariant&)> done = {});
+
+    // The address last completed, and whether the engine's page exists yet.
     QUrl CurrentUrl() const;
     bool HasView() const { return view_ != nullptr; }
-    QWebEngineView* View(); // creates the engine view on first use
 
 signals:
     // Raised once per completed top-level document, with this control and the document's
@@ -46,9 +53,11 @@ signals:
     void DocumentComplete(vantor::WebBrowser* browser, const QUrl& address);
 
 private:
+    BrowserView* view(); // loads the engine and makes the page on first use
     void applyScroll();
 
-    QWebEngineView* view_ = nullptr;
+    std::unique_ptr<BrowserView> view_;
+    bool engineMissing_ = false;
     bool silent_ = false;
     bool scroll_ = true;
 };

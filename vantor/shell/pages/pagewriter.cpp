@@ -2,9 +2,6 @@
 
 #include "webbrowser.h"
 
-#include <QWebEnginePage>
-#include <QWebEngineView>
-
 namespace vantor::pages {
 
 PageWriter::PageWriter(vantor::WebBrowser* browser, PageBuilder build, QObject* parent)
@@ -17,9 +14,7 @@ void PageWriter::DocumentComplete(vantor::WebBrowser* browser, const QUrl&) {
     QString text = build_();
     browser_->Write(text);
     // The pages are Chinese: without the language the engine picks a Japanese face for them.
-    if (browser_->HasView())
-        browser_->View()->page()->runJavaScript(
-            QStringLiteral("document.documentElement.lang='zh-CN';"));
+    browser_->RunJavaScript(QStringLiteral("document.documentElement.lang='zh-CN';"));
     emit PageWritten(text);
     text.clear();
 }

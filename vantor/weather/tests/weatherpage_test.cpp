@@ -7,8 +7,6 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <QWidget>
 
 namespace {
@@ -33,7 +31,7 @@ HttpResponse servePage(const HttpRequest& request) {
 QString evaluate(vantor::WebBrowser* web, const QString& script) {
     QString result;
     bool done = false;
-    web->View()->page()->runJavaScript(script, [&](const QVariant& value) {
+    web->RunJavaScript(script, [&](const QVariant& value) {
         result = value.toString();
         done = true;
     });

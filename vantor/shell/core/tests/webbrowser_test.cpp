@@ -4,8 +4,6 @@
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 using testsupport::HttpRequest;
@@ -48,7 +46,7 @@ struct BrowserFixture : testing::Test {
     QVariant evaluate(const QString& script) {
         QVariant result;
         bool done = false;
-        browser.View()->page()->runJavaScript(script, [&](const QVariant& v) {
+        browser.RunJavaScript(script, [&](const QVariant& v) {
             result = v;
             done = true;
         });

@@ -15,8 +15,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -30,8 +28,8 @@ namespace {
 
 int linkCount(vantor::WebBrowser* browser) {
     std::optional<int> count;
-    browser->View()->page()->runJavaScript(QStringLiteral("document.links.length"),
-                                           [&](const QVariant& v) { count = v.toInt(); });
+    browser->RunJavaScript(QStringLiteral("document.links.length"),
+                           [&](const QVariant& v) { count = v.toInt(); });
     return QTest::qWaitFor([&] { return count.has_value(); }, 10000) ? *count : -1;
 }
 

@@ -6,8 +6,6 @@
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -18,7 +16,7 @@ namespace {
 
 QVariant evaluate(vantor::WebBrowser& browser, const QString& script) {
     std::optional<QVariant> result;
-    browser.View()->page()->runJavaScript(script, [&](const QVariant& v) { result = v; });
+    browser.RunJavaScript(script, [&](const QVariant& v) { result = v; });
     if (!QTest::qWaitFor([&] { return result.has_value(); }, 10000))
         return QStringLiteral("(no answer)");
     return *result;
