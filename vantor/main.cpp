@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QTimer>
 
 #include <unistd.h>
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantor"));
     QApplication::setApplicationVersion(QStringLiteral(VANTOR_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantor.png")));
     vantor::UseChineseFonts();
 
     QuitAfterFirstPaint quitAfterShow;
