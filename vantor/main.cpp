@@ -16,7 +16,7 @@ class QuitAfterFirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("mainfrm"))
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         return false;
     }
 };
@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
         app.installEventFilter(&quitAfterShow);
 
     vantor::Shell shell;
-    QObject::connect(&shell, &vantor::Shell::endRequested, &app, &QCoreApplication::quit);
+    // exit(), not quit(): quitting would first close the windows, and a closing main window
+    // leaves the strip behind. The exit button ends everything at once.
+    QObject::connect(&shell, &vantor::Shell::endRequested, &app, [] { QCoreApplication::exit(0); });
     shell.ShowMain();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace vantor::MDC {
@@ -86,6 +87,29 @@ int Blit(Surface* target, int x, int y, int width, int height, const Surface* so
         const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(sy + row)) + sx;
         for (int col = span.c0; col < span.c1; ++col)
             op(out[col], in[col]);
+    }
+    return 1;
+}
+
+// SRCCOPY: whole rows at a time. Surfaces hold opaque pixels (0xffRRGGBB), so a plain copy
+// keeps them opaque.
+int CopyRows(Surface* target, int x, int y, int width, int height, const Surface* source, int sx,
+             int sy) {
+    if (!Usable(target) || !Usable(source) || width <= 0 || height <= 0)
+        return 0;
+    if (source->image.format() != QImage::Format_RGB32)
+        return Blit(target, x, y, width, height, source, sx, sy,
+                    [](QRgb& d, QRgb s) { d = s | 0xFF000000u; });
+    const QImage src = source == target ? source->image.copy() : source->image;
+    QImage& dst = target->image;
+    const Span span = Clip(dst, x, y, src, sx, sy, width, height);
+    if (span.empty())
+        return 1;
+    const auto bytes = std::size_t(span.c1 - span.c0) * sizeof(QRgb);
+    for (int row = span.r0; row < span.r1; ++row) {
+        auto* out = reinterpret_cast<QRgb*>(dst.scanLine(y + row)) + x + span.c0;
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(sy + row)) + sx + span.c0;
+        std::memcpy(out, in, bytes);
     }
     return 1;
 }
@@ -194,10 +218,8 @@ int CopyBits(Surface* target, int x, int y, int width, int height, const Surface
              int sy, std::uint32_t rop) {
     if (!KnownRop(rop))
         return 0;
-    if (rop == SRCCOPY) {
-        return Blit(target, x, y, width, height, source, sx, sy,
-                    [](QRgb& d, QRgb s) { d = s | 0xFF000000u; });
-    }
+    if (rop == SRCCOPY)
+        return CopyRows(target, x, y, width, height, source, sx, sy);
     // Operations that do not read the source need none.
     if (rop == DSTINVERT || rop == BLACKNESS || rop == WHITENESS)
         source = source ? source : target;
