@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
     const QDate today = QDate::currentDate();
     if (!fill(path, today))
         return 1;
-    std::printf("memo store, %d memos, key derivation %d iterations, %d rounds each\n", kMemos,
-                kNoteKdfIterations, rounds);
+    std::printf("memo store, %d memos, raw key derived once per process, %d rounds each\n", kMemos,
+                rounds);
 
     print("OpenNoteDb (open, key, close)",
           measure(rounds, [&](int) { return OpenNoteDb(path).ok(); }));
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
             return 1;
     }
     printDiskFlush(dir.path(), rounds);
-    print("same, SQLCipher's default derivation",
+    print("same, keyed by password with SQLCipher's own derivation",
           measure(std::min(rounds, 50), [&](int) { return openAndFirstRead(defaults, false); }));
     return 0;
 }

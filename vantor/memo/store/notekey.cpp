@@ -1,17 +1,29 @@
 #include "notekey.h"
 
-#include <sqlite3.h>
+#include <QByteArray>
+#include <QCryptographicHash>
 
-#include <string>
+#include <sqlite3.h>
 
 namespace vantor::memo {
 
+namespace {
+
+// "x'<64 hex digits>'": SQLCipher's form for a raw key, used without further derivation.
+const QByteArray& rawKey() {
+    static const QByteArray key = [] {
+        QByteArray material = QByteArrayLiteral("Vantor note.db key/1:");
+        material += kNotePassword;
+        const QByteArray digest = QCryptographicHash::hash(material, QCryptographicHash::Sha256);
+        return "x'" + digest.toHex() + "'";
+    }();
+    return key;
+}
+
+} // namespace
+
 int ApplyNoteKey(sqlite3* db) {
-    int rc = sqlite3_key(db, kNotePassword, static_cast<int>(sizeof kNotePassword - 1));
-    if (rc != SQLITE_OK)
-        return rc;
-    const std::string pragma = "PRAGMA kdf_iter = " + std::to_string(kNoteKdfIterations);
-    return sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+    return sqlite3_key(db, rawKey().constData(), static_cast<int>(rawKey().size()));
 }
 
 } // namespace vantor::memo
