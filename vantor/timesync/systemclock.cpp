@@ -52,6 +52,22 @@ public:
     }
 };
 } // namespace
+#else
+namespace {
+// timedated, reached over the system bus the first time the clock is set: connecting at
+// start-up would cost every start a bus connection and its thread for a rarely used command.
+class SystemBusClock : public SystemClock {
+public:
+    void SetUtc(const UtcTime& utc, Done done) override {
+        if (!clock_)
+            clock_ = std::make_unique<TimedatedClock>(QDBusConnection::systemBus());
+        clock_->SetUtc(utc, std::move(done));
+    }
+
+private:
+    std::unique_ptr<TimedatedClock> clock_;
+};
+} // namespace
 #endif
 
 std::unique_ptr<SystemClock> CreatePlatformClock() {
@@ -61,7 +77,7 @@ std::unique_ptr<SystemClock> CreatePlatformClock() {
 #ifdef Q_OS_WIN
     return std::make_unique<WindowsClock>();
 #else
-    return std::make_unique<TimedatedClock>(QDBusConnection::systemBus());
+    return std::make_unique<SystemBusClock>();
 #endif
 }
 
