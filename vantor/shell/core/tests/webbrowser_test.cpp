@@ -1,7 +1,7 @@
 #include "localhttpserver.h"
+#include "urlcatcher.h"
 #include "webbrowser.h"
 
-#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -103,18 +103,8 @@ TEST_F(BrowserFixture, WritesAWholePageAfterBlank) {
     EXPECT_EQ(complete.size(), 1); // writing raises no second completion
 }
 
-// Receives the addresses that would go to the desktop's browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
-
 TEST_F(BrowserFixture, NewWindowLinksGoToTheUsersBrowser) {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    testsupport::UrlCatcher catcher(QStringLiteral("http"));
     QSignalSpy complete(&browser, &WebBrowser::DocumentComplete);
     browser.Navigate2(server.url(QStringLiteral("/links")).toString());
     ASSERT_TRUE(complete.wait(15000));
@@ -122,9 +112,6 @@ TEST_F(BrowserFixture, NewWindowLinksGoToTheUsersBrowser) {
     QTRY_COMPARE_WITH_TIMEOUT(catcher.urls.size(), 1, 10000);
     EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("http://127.0.0.1:1/elsewhere")));
     EXPECT_EQ(browser.CurrentUrl().path(), QStringLiteral("/links")); // the page stays
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
 } // namespace
-
-#include "webbrowser_test.moc"

@@ -1,9 +1,9 @@
 // The written pages in the real browser engine: needs an X server.
 #include "pagetexts.h"
 #include "pagewriter.h"
+#include "urlcatcher.h"
 #include "webbrowser.h"
 
-#include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -68,18 +68,8 @@ TEST(WrittenPagesInTheBrowser, WrittenAfterEveryBlankPageWithoutScrollBars) {
     }
 }
 
-// Receives the addresses that would go to the desktop's browser.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl& url) { urls.append(url); }
-};
-
 TEST(WrittenPagesInTheBrowser, LinksOpenInTheUsersOwnBrowser) {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+    testsupport::UrlCatcher catcher(QStringLiteral("https"));
     vantor::WebBrowser web;
     web.resize(500, 300);
     web.show();
@@ -95,9 +85,6 @@ TEST(WrittenPagesInTheBrowser, LinksOpenInTheUsersOwnBrowser) {
     QTRY_COMPARE_WITH_TIMEOUT(catcher.urls.size(), 1, 10000);
     EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("https://www.sina.com.cn/")));
     EXPECT_EQ(evaluate(web, QStringLiteral("document.links.length")).toInt(), 29); // page stays
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
 }
 
 } // namespace
-
-#include "pagewriter_test.moc"
