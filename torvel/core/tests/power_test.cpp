@@ -22,7 +22,7 @@ const QStringList kChecks = {"CanShutdown", "CanRestart",  "canPowerOff", "canRe
 
 enum class Bus { Session, System };
 
-struct MockSpec {
+struct MockSetup {
     DBusPowerService (*service)();
     Bus bus;
     QList<std::pair<QString, MockService::Answer>> answers;
@@ -30,7 +30,7 @@ struct MockSpec {
 
 struct ChainCase {
     const char* name;
-    std::vector<MockSpec> mocks;
+    std::vector<MockSetup> mocks;
     PowerAction action;
     QString sessionId;
     // What each mock, in the order of `mocks`, was asked to do (checks left out).
@@ -69,12 +69,12 @@ TEST_P(PowerChainTable, AsksTheFirstProviderThatCanAct) {
     ASSERT_TRUE(sessionClient.isConnected() && systemClient.isConnected());
 
     std::vector<std::unique_ptr<MockService>> mocks;
-    for (const MockSpec& spec : c.mocks) {
-        const DBusPowerService info = spec.service();
+    for (const MockSetup& setup : c.mocks) {
+        const DBusPowerService info = setup.service();
         auto mock = std::make_unique<MockService>(
-            spec.bus == Bus::Session ? sessionHost : systemHost, info.service, info.path);
+            setup.bus == Bus::Session ? sessionHost : systemHost, info.service, info.path);
         ASSERT_TRUE(mock->Registered()) << qPrintable(info.service);
-        for (const auto& [method, answer] : spec.answers)
+        for (const auto& [method, answer] : setup.answers)
             mock->SetAnswer(method, answer);
         mocks.push_back(std::move(mock));
     }
