@@ -22,7 +22,8 @@ void ShowMessage(QWidget* parent, const QString& title, const QString& text, Mes
     }
     QMessageBox box(parent);
     box.setWindowTitle(title);
-    box.setText(text);
+    // Lines are separated by CR LF, as the messages are written; Qt draws a lone CR as a glyph.
+    box.setText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     box.setStandardButtons(QMessageBox::Ok);
     switch (icon) {
     case MessageIcon::Information:
