@@ -78,6 +78,16 @@ protected:
         return form;
     }
 
+    // Picks the mode and types the clock time and the delay, as a user would.
+    static void Enter(Form1& form, bool delayMode, const QString& hour, const QString& minute,
+                      const QString& delayHours, const QString& delayMinutes) {
+        QTest::mouseClick(delayMode ? form.Option2 : form.Option1, Qt::LeftButton);
+        form.comboh->setEditText(hour);
+        form.combom->setEditText(minute);
+        form.comboh1->setEditText(delayHours);
+        form.combom1->setEditText(delayMinutes);
+    }
+
     FakeClock clock{QDateTime(QDate(2026, 3, 2), QTime(7, 5, 40))};
     FakePower power;
     StubTray tray;
@@ -242,11 +252,7 @@ TEST_F(Form1Test, ActivationStatusAndImmediateActions) {
     for (const Case& c : cases) {
         power.done.clear();
         auto form = Load();
-        QTest::mouseClick(c.delayMode ? form->Option2 : form->Option1, Qt::LeftButton);
-        form->comboh->setEditText(c.hour);
-        form->combom->setEditText(c.minute);
-        form->comboh1->setEditText(c.delayHours);
-        form->combom1->setEditText(c.delayMinutes);
+        Enter(*form, c.delayMode, c.hour, c.minute, c.delayHours, c.delayMinutes);
         form->comboaction->setEditText(c.action);
         QTest::mouseClick(form->cmdactive, Qt::LeftButton);
         EXPECT_EQ(form->Label1->text(), c.status) << c.name;
@@ -314,11 +320,7 @@ TEST_F(Form1Test, TargetsThatCanNeverFireAreRefusedWithAMessage) {
     for (const Case& c : cases) {
         messages.clear();
         auto form = Load();
-        QTest::mouseClick(c.delayMode ? form->Option2 : form->Option1, Qt::LeftButton);
-        form->comboh->setEditText(c.hour);
-        form->combom->setEditText(c.minute);
-        form->comboh1->setEditText(c.delayHours);
-        form->combom1->setEditText(c.delayMinutes);
+        Enter(*form, c.delayMode, c.hour, c.minute, c.delayHours, c.delayMinutes);
         QTest::mouseClick(form->cmdactive, Qt::LeftButton);
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(messages[0].title, "信息");
