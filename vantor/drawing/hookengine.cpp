@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace vantor {
@@ -76,6 +77,8 @@ void AddToTable(std::int32_t& count, std::vector<std::int32_t>& table, std::int3
     }
     if (count < 0 || message == 0)
         return; // every message is routed already; 0 marks a free slot
+    if (count == 0)
+        table.clear(); // nothing is routed: what the table still holds is not to come back
     if (std::find(table.begin(), table.end(), message) != table.end())
         return;
     auto free = std::find(table.begin(), table.end(), 0);
@@ -90,6 +93,7 @@ void AddToTable(std::int32_t& count, std::vector<std::int32_t>& table, std::int3
 void RemoveFromTable(std::int32_t& count, std::vector<std::int32_t>& table, std::int32_t message) {
     if (message == kAllMessages) {
         count = 0;
+        table.clear();
         return;
     }
     // The slot is kept (count unchanged) so that a later registration can reuse it.
@@ -176,15 +180,15 @@ std::optional<WindowMessage> MessageFromEvent(const QWidget* window, const QEven
     }
 }
 
-std::int32_t SendWindowMessage(QWidget* window, std::int32_t uMsg, std::int32_t wParam,
-                               std::int32_t lParam) {
+namespace {
+
+// The Qt event that carries a message of the table to `window`; none for WM_PAINT (painting
+// happens only when the window is asked to repaint) and for messages outside the table.
+std::unique_ptr<QEvent> EventForMessage(QWidget* window, std::int32_t uMsg, std::int32_t wParam,
+                                        std::int32_t lParam) {
     const MessageRoute* route = RouteOfMessage(uMsg);
-    if (!window || !route)
-        return 0;
-    if (uMsg == WM_PAINT) {
-        window->repaint();
-        return 0;
-    }
+    if (!window || !route || uMsg == WM_PAINT)
+        return nullptr;
     std::unique_ptr<QEvent> event;
     switch (route->event) {
     case QEvent::Resize:
@@ -216,6 +220,20 @@ std::int32_t SendWindowMessage(QWidget* window, std::int32_t uMsg, std::int32_t 
                                               route->button, buttons, modifiers);
     }
     }
+    return event;
+}
+
+} // namespace
+
+std::int32_t SendWindowMessage(QWidget* window, std::int32_t uMsg, std::int32_t wParam,
+                               std::int32_t lParam) {
+    if (!window || !RouteOfMessage(uMsg))
+        return 0;
+    if (uMsg == WM_PAINT) {
+        window->repaint();
+        return 0;
+    }
+    const std::unique_ptr<QEvent> event = EventForMessage(window, uMsg, wParam, lParam);
     g_pending.push_back({event.get(), 0, false});
     const bool handled = QCoreApplication::sendEvent(window, event.get());
     auto it = std::find_if(g_pending.begin(), g_pending.end(),
@@ -354,16 +372,28 @@ bool HookEngine::Dispatch(int index, QObject* object, QEvent* event) {
         if (!alive)
             return true;
     }
+    // A before-call may have changed the message: the window's own handling and the after-call
+    // then get the changed one, and the original event goes no further.
+    const bool changed = lhWnd != window || uMsg != message->uMsg || wParam != message->wParam ||
+                         lParam != message->lParam;
     // The callback may have unhooked the window or changed its registrations.
-    if (!routedNow(message->uMsg, false))
+    if (!changed && !routedNow(uMsg, false))
         return false;
     // The window's own handling runs now, so that the owner can be called after it.
-    const bool own = static_cast<QObject*>(window)->event(event);
+    bool own = false;
+    if (!changed) {
+        own = static_cast<QObject*>(window)->event(event);
+    } else if (const auto substitute = EventForMessage(lhWnd, uMsg, wParam, lParam)) {
+        own = static_cast<QObject*>(lhWnd)->event(substitute.get());
+        event->setAccepted(substitute->isAccepted());
+    } else if (lhWnd && uMsg == WM_PAINT) {
+        lhWnd->update();
+    }
     lReturn = own ? 1 : 0;
-    if (alive && routedNow(message->uMsg, false))
+    if (alive && routedNow(uMsg, false))
         owner_.zSubclass_Proc(false, handled, lReturn, lhWnd, uMsg, wParam, lParam);
     RecordResult(event, lReturn);
-    return own;
+    return changed || own;
 }
 
 } // namespace vantor

@@ -74,7 +74,8 @@ public:
     virtual ~HookClient() = default;
     // Called for a registered message: bBefore true before the window's own handling, false
     // after it. Setting bHandled in a before-call skips the window's own handling and the
-    // after-call; lReturn is the message's result.
+    // after-call; lReturn is the message's result. Window, message and parameters changed in a
+    // before-call are what the window's own handling and the after-call receive.
     virtual void zSubclass_Proc(bool bBefore, bool& bHandled, std::int32_t& lReturn,
                                 QWidget*& lhWnd, std::int32_t& uMsg, std::int32_t& wParam,
                                 std::int32_t& lParam) = 0;

@@ -20,10 +20,15 @@ public:
 
 protected:
     bool event(QEvent* e) override {
-        if (const auto m = MessageFromEvent(this, e))
+        if (const auto m = MessageFromEvent(this, e)) {
             log_->push_back("own " + std::to_string(m->uMsg));
+            seen.push_back(*m);
+        }
         return QWidget::event(e);
     }
+
+public:
+    std::vector<WindowMessage> seen; // what the window's own handling received
 
 private:
     std::vector<std::string>* log_;
@@ -46,6 +51,8 @@ public:
             bHandled = true;
             lReturn = result;
         }
+        if (bBefore && rewrite)
+            rewrite(lhWnd, uMsg, wParam, lParam);
         if (onCall)
             onCall();
     }
@@ -53,6 +60,8 @@ public:
     bool handleBefore = false;
     std::int32_t result = 0;
     std::function<void()> onCall;
+    // A before-call that changes the message on its way to the window.
+    std::function<void(QWidget*&, std::int32_t&, std::int32_t&, std::int32_t&)> rewrite;
 
 private:
     std::vector<std::string>* log_;
@@ -165,6 +174,99 @@ TEST_F(HookEngineTest, EveryMessage) {
     owner.calls.clear();
     Press(1, 1);
     EXPECT_TRUE(owner.calls.empty());
+}
+
+TEST_F(HookEngineTest, AfterRemovingEveryMessageOnlyNewRegistrationsAreRouted) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> before; // registered, then all removed with -1
+        std::int32_t added;
+    };
+    const Case cases[] = {
+        {"a message that was not there", {WM_LBUTTONDOWN, WM_RBUTTONDOWN}, WM_MBUTTONDOWN},
+        {"a message that was there", {WM_LBUTTONDOWN, WM_RBUTTONDOWN}, WM_RBUTTONDOWN},
+        {"after a freed slot", {WM_LBUTTONDOWN, WM_RBUTTONDOWN}, WM_LBUTTONDOWN},
+        {"after every message", {kAllMessages}, WM_RBUTTONDOWN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HookEngine engine(owner);
+        LoggingWidget window(&log);
+        const int index = engine.HookWindow(&window);
+        for (std::int32_t message : c.before)
+            engine.AddHookMessage(&window, message, kHookBoth);
+        if (c.before.size() > 1)
+            engine.RemoveHookMessage(&window, c.before[0], kHookBoth); // leaves a free slot
+        engine.RemoveHookMessage(&window, kAllMessages, kHookBoth);
+        engine.AddHookMessage(&window, c.added, kHookBefore);
+
+        const HookEntry& e = engine.Entry(index);
+        EXPECT_EQ(e.beforeCount, 1);
+        EXPECT_EQ(e.beforeTable, std::vector<std::int32_t>{c.added});
+        EXPECT_EQ(e.afterCount, 0);
+        owner.calls.clear();
+        for (std::int32_t message : {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN})
+            SendWindowMessage(&window, message, 0, MAKELONG(1, 1));
+        ASSERT_EQ(owner.calls.size(), 1u);
+        EXPECT_EQ(owner.calls[0].uMsg, c.added);
+        EXPECT_TRUE(owner.calls[0].before);
+    }
+}
+
+TEST_F(HookEngineTest, ArgumentsChangedBeforeAreWhatTheWindowAndTheAfterCallGet) {
+    LoggingWidget other(&log);
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*&, std::int32_t&, std::int32_t&, std::int32_t&)> rewrite;
+        QWidget* receiver;
+        WindowMessage received;
+    };
+    const Case cases[] = {
+        {"position",
+         [](QWidget*&, std::int32_t&, std::int32_t&, std::int32_t& l) { l = MAKELONG(-5, 40); },
+         &widget,
+         {WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(-5, 40)}},
+        {"key state",
+         [](QWidget*&, std::int32_t&, std::int32_t& w, std::int32_t&) {
+             w = MK_LBUTTON | MK_CONTROL;
+         },
+         &widget,
+         {WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, MAKELONG(7, 9)}},
+        {"message",
+         [](QWidget*&, std::int32_t& m, std::int32_t& w, std::int32_t&) {
+             m = WM_RBUTTONDOWN;
+             w = MK_RBUTTON;
+         },
+         &widget,
+         {WM_RBUTTONDOWN, MK_RBUTTON, MAKELONG(7, 9)}},
+        {"window",
+         [&other](QWidget*& h, std::int32_t&, std::int32_t&, std::int32_t&) { h = &other; },
+         &other,
+         {WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(7, 9)}},
+    };
+    engine.HookWindow(&widget);
+    engine.AddHookMessage(&widget, WM_LBUTTONDOWN, kHookBefore);
+    engine.AddHookMessage(&widget, kAllMessages, kHookAfter);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        widget.seen.clear();
+        other.seen.clear();
+        owner.calls.clear();
+        owner.rewrite = c.rewrite;
+        Press(7, 9);
+        auto* receiver = static_cast<LoggingWidget*>(c.receiver);
+        ASSERT_EQ(receiver->seen.size(), 1u);
+        EXPECT_EQ(receiver->seen[0].uMsg, c.received.uMsg);
+        EXPECT_EQ(receiver->seen[0].wParam, c.received.wParam);
+        EXPECT_EQ(receiver->seen[0].lParam, c.received.lParam);
+        EXPECT_EQ(widget.seen.size() + other.seen.size(), 1u) << "delivered once";
+        ASSERT_EQ(owner.calls.size(), 2u);
+        EXPECT_FALSE(owner.calls[1].before);
+        EXPECT_EQ(owner.calls[1].window, c.receiver);
+        EXPECT_EQ(owner.calls[1].uMsg, c.received.uMsg);
+        EXPECT_EQ(owner.calls[1].wParam, c.received.wParam);
+        EXPECT_EQ(owner.calls[1].lParam, c.received.lParam);
+    }
 }
 
 TEST_F(HookEngineTest, UnhookingRestoresNormalHandling) {
