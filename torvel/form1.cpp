@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
+
 static void InitTorvelResources() {
     Q_INIT_RESOURCE(torvel);
 }
@@ -164,10 +166,17 @@ void Form1::CenterOnScreen() {
 }
 
 bool Form1::Form_Load() {
-    if (services_.instance && !services_.instance->TryClaim()) {
-        ShowMessage(nullptr, QStringLiteral("信息"), QStringLiteral("请检查，定时关机已经运行！"),
-                    MessageIcon::Exclamation);
-        return false;
+    if (services_.instance) {
+        if (!services_.instance->TryClaim()) {
+            // The running one comes forward; only when it cannot be reached is the user told.
+            if (!services_.instance->AskRunningToShow()) {
+                ShowMessage(nullptr, QStringLiteral("信息"),
+                            QStringLiteral("请检查，定时关机已经运行！"), MessageIcon::Exclamation);
+            }
+            return false;
+        }
+        connect(services_.instance, &SingleInstance::ShowRequested, this, &Form1::BringForward,
+                Qt::UniqueConnection);
     }
     Timer1->setInterval(60'000);
     Timer1->start();
@@ -232,9 +241,11 @@ void Form1::cmdactive_Click() {
     cmdactive->setEnabled(false);
     const ActivationResult result = scheduler_.Activate(input);
     Label1->setText(result.status);
+    performed_ = false;
+    countdown_ = result.startTimer && !input.clockMode;
+    activatedAction_ = input.actionText;
     if (result.immediate) {
-        if (services_.power)
-            services_.power->Perform(*result.immediate);
+        Perform(*result.immediate);
     } else if (result.startTimer) {
         // Restarting the period makes the first tick come a full minute after the click, so a
         // delay of n minutes fires n minutes from now.
@@ -244,6 +255,7 @@ void Form1::cmdactive_Click() {
 
 void Form1::cmdnoactive_Click() {
     Timer1->stop();
+    countdown_ = false;
     Label1->setText(scheduler_.Cancel());
     cmdactive->setEnabled(true);
 }
@@ -252,13 +264,28 @@ void Form1::Timer1_Timer() {
     const TickResult tick = scheduler_.Tick();
     // The action is read now, not as it was at activation.
     const PowerAction action = FireActionFor(ActionIndex());
+    if (countdown_) {
+        // The status line keeps the form it had at activation, with the minutes still to go.
+        const int remaining = std::max(0, scheduler_.DelayMinutes() - scheduler_.MinuteTicks());
+        Label1->setText(QString::number(remaining) + QStringLiteral("分钟后将执行") +
+                        activatedAction_ + QStringLiteral("操作！"));
+    }
     if (tick.fire) {
-        if (services_.power)
-            services_.power->Perform(action);
+        Perform(action);
     } else if (tick.warningMinutes > 0 && services_.notifier) {
         services_.notifier->Notify(WarningSummary(),
                                    WarningBody(action, tick.warningMinutes, tick.dueAt));
     }
+}
+
+void Form1::Perform(PowerAction action) {
+    performed_ = true;
+    if (services_.power)
+        services_.power->Perform(action);
+}
+
+bool Form1::TimedActionPending() const {
+    return !cmdactive->isEnabled() && Timer1->isActive() && !performed_;
 }
 
 void Form1::cmdhide_Click() {
@@ -297,12 +324,23 @@ void Form1::changeEvent(QEvent* event) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
+    // Once the action has gone to the session, the session is ending: nothing to ask then.
+    if (TimedActionPending() &&
+        !AskYesNo(this, QStringLiteral("信息"),
+                  QStringLiteral("定时任务尚未执行，退出将取消定时。确定要退出吗？"))) {
+        event->ignore();
+        return;
+    }
     if (services_.tray)
         services_.tray->Remove();
     event->accept();
 }
 
 void Form1::TrayLeftButtonUp() {
+    BringForward();
+}
+
+void Form1::BringForward() {
     setWindowState(windowState() & ~Qt::WindowMinimized);
     if (services_.tray)
         services_.tray->Remove();

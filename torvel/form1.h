@@ -34,8 +34,9 @@ public:
     explicit Form1(Services services, QWidget* parent = nullptr);
     ~Form1() override;
 
-    // The load handler: false when another instance runs (the user has been told; the caller
-    // ends the program without showing the window).
+    // The load handler: false when another instance runs (its window has been brought forward,
+    // or, where it could not be reached, the user has been told); the caller then ends the
+    // program without showing this window.
     bool Form_Load();
 
     const ShutdownScheduler& Scheduler() const { return scheduler_; }
@@ -71,18 +72,28 @@ public slots:
     void cmdhide_Click();
     void cmdexit_Click();
     void HideToTray();
+    // Shows the window in normal state and in front, taking it out of the tray if it is there.
+    void BringForward();
 
 protected:
-    void changeEvent(QEvent* event) override;     // minimising hides to the tray
-    void closeEvent(QCloseEvent* event) override; // the tray icon goes with the window
+    void changeEvent(QEvent* event) override; // minimising hides to the tray
+    // Asks first while a timed action is pending; the tray icon goes with the window.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void TrayLeftButtonUp();
     void TrayRightButtonUp();
     void CenterOnScreen();
+    void Perform(PowerAction action);
+    // A timed action is waiting for its minute: activated, not cancelled, not yet carried out.
+    bool TimedActionPending() const;
 
     Services services_;
     ShutdownScheduler scheduler_;
+    // The delay mode counts down in the status line; the action named is the one activated.
+    bool countdown_ = false;
+    QString activatedAction_;
+    bool performed_ = false; // an action went to the session since the last activation
 };
 
 } // namespace torvel

@@ -8,12 +8,14 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -280,8 +282,9 @@ TEST_F(Form1Test, DefaultDelayFiresOnFifthTickWithTheActionSelectedThen) {
     clock.Advance(60'000);
     form->Timer1_Timer();
     EXPECT_EQ(power.done, std::vector<PowerAction>{PowerAction::Restart});
-    EXPECT_EQ(form->Label1->text(), "5分钟后将执行定时关机操作！"); // not updated
-    EXPECT_FALSE(form->cmdactive->isEnabled());                     // still armed
+    // Counted down to the end; it still names the action as activated.
+    EXPECT_EQ(form->Label1->text(), "0分钟后将执行定时关机操作！");
+    EXPECT_FALSE(form->cmdactive->isEnabled()); // still armed
 }
 
 TEST_F(Form1Test, CancelStopsTheTimerAndActivationStartsAgain) {
@@ -358,10 +361,177 @@ TEST_F(Form1Test, WarnsFiveAndOneMinuteBeforeATimedAction) {
     EXPECT_TRUE(notifier.seen.isEmpty()); // nothing to warn of before an immediate action
 }
 
-TEST_F(Form1Test, SecondInstanceIsToldAndEnds) {
+TEST_F(Form1Test, TheStatusLineCountsDownTheMinutesOfADelay) {
+    struct Case {
+        const char* name;
+        bool delayMode;
+        QString delayMinutes;
+        QString action;
+        QStringList afterTicks; // Label1 after each tick
+    };
+    const Case cases[] = {
+        {"delay",
+         true,
+         "3",
+         "定时关机",
+         {"2分钟后将执行定时关机操作！", "1分钟后将执行定时关机操作！",
+          "0分钟后将执行定时关机操作！", "0分钟后将执行定时关机操作！"}},
+        {"typed action", true, "2", "睡觉", {"1分钟后将执行睡觉操作！", "0分钟后将执行睡觉操作！"}},
+        // A clock time does not count: the target stays as activated.
+        {"clock time",
+         false,
+         "3",
+         "定时重启",
+         {"07:09将执行定时重启操作！", "07:09将执行定时重启操作！"}},
+        // An immediate action has been carried out: nothing left to count.
+        {"immediate",
+         true,
+         "3",
+         "立即关机",
+         {"3分钟后将执行立即关机操作！", "3分钟后将执行立即关机操作！"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = Load();
+        Enter(*form, c.delayMode, "7", "9", "0", c.delayMinutes);
+        form->comboaction->setEditText(c.action);
+        QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+        for (const QString& expected : c.afterTicks) {
+            clock.Advance(60'000);
+            form->Timer1_Timer();
+            EXPECT_EQ(form->Label1->text(), expected);
+        }
+    }
+
+    // Cancelled, the line says so and stays so.
+    auto form = Load();
+    Enter(*form, true, "7", "9", "0", "3");
+    QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+    form->Timer1_Timer();
+    QTest::mouseClick(form->cmdnoactive, Qt::LeftButton);
+    form->Timer1_Timer();
+    EXPECT_EQ(form->Label1->text(), "定时已取消！");
+}
+
+TEST_F(Form1Test, LeavingWithAPendingActionAsksFirst) {
+    QList<MessageRecord> questions;
+    bool answer = false;
+    torvel::SetQuestionSink([&](const MessageRecord& q) {
+        questions << q;
+        return answer;
+    });
+    enum class State { Idle, Armed, Cancelled, Immediate, Fired };
+    struct Case {
+        const char* name;
+        State state;
+        bool viaButton; // "退 出", else the window's close box
+        bool yes;
+        bool asked;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"idle", State::Idle, true, false, false, true},
+        {"armed, 否, button", State::Armed, true, false, true, false},
+        {"armed, 否, close box", State::Armed, false, false, true, false},
+        {"armed, 是, button", State::Armed, true, true, true, true},
+        {"armed, 是, close box", State::Armed, false, true, true, true},
+        {"cancelled", State::Cancelled, true, false, false, true},
+        {"immediate action done", State::Immediate, true, false, false, true},
+        {"timed action done", State::Fired, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        power.done.clear();
+        answer = c.yes;
+        auto form = Load();
+        form->show();
+        Enter(*form, true, "7", "9", "0", "1");
+        if (c.state == State::Immediate)
+            form->comboaction->setCurrentIndex(4);
+        if (c.state != State::Idle)
+            QTest::mouseClick(form->cmdactive, Qt::LeftButton);
+        if (c.state == State::Cancelled)
+            QTest::mouseClick(form->cmdnoactive, Qt::LeftButton);
+        if (c.state == State::Fired) {
+            form->Timer1_Timer();
+            ASSERT_EQ(power.done.size(), 1u);
+        }
+
+        if (c.viaButton)
+            QTest::mouseClick(form->cmdexit, Qt::LeftButton);
+        else
+            form->close();
+
+        if (c.asked) {
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_EQ(questions[0].title, "信息");
+            EXPECT_EQ(questions[0].text, "定时任务尚未执行，退出将取消定时。确定要退出吗？");
+        } else {
+            EXPECT_TRUE(questions.isEmpty());
+        }
+        EXPECT_EQ(form->isVisible(), !c.closed);
+        if (!c.closed) {
+            // Still armed as before.
+            EXPECT_FALSE(form->cmdactive->isEnabled());
+            EXPECT_TRUE(form->Timer1->isActive());
+            EXPECT_EQ(form->Label1->text(), "1分钟后将执行定时关机操作！");
+        }
+    }
+    torvel::SetQuestionSink({});
+}
+
+// A second start brings the running window forward, from the tray too, and ends quietly.
+TEST_F(Form1Test, SecondStartBringsTheRunningWindowForward) {
     QTemporaryDir dir;
-    torvel::SingleInstance first(dir.filePath("torvel.lock"));
-    ASSERT_TRUE(first.TryClaim());
+    const QString lock = dir.filePath("torvel.lock");
+    // The running program's listener answers from a thread of its own, so that the second start
+    // may wait for it on this one, as it would in a process of its own.
+    QThread elsewhere;
+    elsewhere.start();
+    auto* first = new torvel::SingleInstance(lock);
+    first->moveToThread(&elsewhere);
+    bool claimed = false;
+    QMetaObject::invokeMethod(
+        first, [&] { claimed = first->TryClaim(); }, Qt::BlockingQueuedConnection);
+    ASSERT_TRUE(claimed);
+    Form1 running({&power, &tray, &notifier, &clock, first});
+    ASSERT_TRUE(running.Form_Load());
+
+    for (bool inTray : {true, false}) {
+        SCOPED_TRACE(inTray ? "in the tray" : "minimised");
+        running.show();
+        if (inTray) {
+            QTest::mouseClick(running.cmdhide, Qt::LeftButton);
+            ASSERT_FALSE(running.isVisible());
+            ASSERT_TRUE(tray.shown);
+        } else {
+            tray.available = false; // minimising then keeps it in the task bar
+            running.showMinimized();
+            ASSERT_TRUE(running.isMinimized());
+        }
+
+        torvel::SingleInstance second(lock);
+        Form1 later({&power, &tray, &notifier, &clock, &second});
+        EXPECT_FALSE(later.Form_Load());
+        EXPECT_TRUE(messages.empty()) << "no box when the running one came forward";
+        EXPECT_FALSE(later.Timer1->isActive());
+        QTRY_VERIFY(running.isVisible() && !running.isMinimized());
+        EXPECT_FALSE(tray.shown);
+    }
+
+    QMetaObject::invokeMethod(
+        first, [&] { delete first; }, Qt::BlockingQueuedConnection);
+    elsewhere.quit();
+    elsewhere.wait();
+}
+
+// Where the running program cannot be reached (it holds the lock but does not answer), the second
+// start says that it runs already, and ends.
+TEST_F(Form1Test, SecondStartThatReachesNobodyIsToldAndEnds) {
+    QTemporaryDir dir;
+    QLockFile held(dir.filePath("torvel.lock"));
+    ASSERT_TRUE(held.tryLock(0));
 
     torvel::SingleInstance second(dir.filePath("torvel.lock"));
     Form1 form({&power, &tray, &notifier, &clock, &second});
@@ -371,7 +541,7 @@ TEST_F(Form1Test, SecondInstanceIsToldAndEnds) {
     EXPECT_EQ(messages[0].text, "请检查，定时关机已经运行！");
     EXPECT_EQ(messages[0].icon, MessageIcon::Exclamation);
     EXPECT_FALSE(form.Timer1->isActive());
-    EXPECT_TRUE(first.Claimed());
+    EXPECT_TRUE(held.isLocked());
 }
 
 TEST_F(Form1Test, HideToTrayAndBack) {
