@@ -17,6 +17,8 @@ using namespace vantor::timesync;
 
 namespace {
 
+const QString kServiceMissing = QStringLiteral("无法连接系统时间服务，系统时间未修改！");
+
 struct SetTimeCall {
     qlonglong usec;
     bool relative;
@@ -106,16 +108,19 @@ TEST_F(PrivateBus, SetsTheAbsoluteTimeInMicrosecondsWithInteractiveAuthorisation
 
 TEST_F(PrivateBus, RefusalsAreToldInOneSentence) {
     registerName();
+    const QString kNoRight = QStringLiteral("没有修改系统时间的权限，系统时间未修改！");
+    const QString kAutomaticSync =
+        QStringLiteral("系统已开启自动时间同步，不允许手动校时，系统时间未修改！");
     struct Case {
         const char* error;
         QString reason;
     };
     const Case cases[] = {
-        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", reasons::AutomaticSync()},
-        {"org.freedesktop.DBus.Error.AccessDenied", reasons::NoRight()},
-        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", reasons::NoRight()},
-        {"org.freedesktop.PolicyKit1.Error.NotAuthorized", reasons::NoRight()},
-        {"org.freedesktop.DBus.Error.Failed", reasons::Refused()},
+        {"org.freedesktop.timedate1.AutomaticTimeSyncEnabled", kAutomaticSync},
+        {"org.freedesktop.DBus.Error.AccessDenied", kNoRight},
+        {"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired", kNoRight},
+        {"org.freedesktop.PolicyKit1.Error.NotAuthorized", kNoRight},
+        {"org.freedesktop.DBus.Error.Failed", QStringLiteral("系统拒绝修改时间，系统时间未修改！")},
     };
     TimedatedClock clock(*client);
     for (const auto& c : cases) {
@@ -133,7 +138,7 @@ TEST_F(PrivateBus, NoTimeServiceOnTheBus) {
     TimedatedClock clock(*client);
     const ClockResult result = set(clock, UtcTime{2026, 12, 6, 16, 15, 49});
     EXPECT_FALSE(result.set);
-    EXPECT_EQ(result.reason, reasons::ServiceMissing());
+    EXPECT_EQ(result.reason, kServiceMissing);
     EXPECT_TRUE(mock.calls.isEmpty());
 }
 
@@ -144,7 +149,7 @@ TEST(TimedatedClock, ABusThatIsNotConnectedRefusesAtOnce) {
     clock.SetUtc(UtcTime{2026, 12, 6, 16, 15, 49}, [&](const ClockResult& r) { result = r; });
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->set);
-    EXPECT_EQ(result->reason, reasons::ServiceMissing());
+    EXPECT_EQ(result->reason, kServiceMissing);
     QDBusConnection::disconnectFromBus(QStringLiteral("nowhere"));
 }
 

@@ -65,8 +65,10 @@ struct ServerCase {
 };
 
 TEST_F(TimeSyncTest, AnswersOfTheTimePage) {
-    const QString success = SuccessMessage(
-        QDateTime(QDate(2026, 12, 6), QTime(16, 15, 49), QTimeZone::utc()).toLocalTime());
+    // The new time after this is in the system's own short forms; the test below checks it.
+    const QString success = QStringLiteral("网络校时成功!\n当前时间:");
+    const QString failure = QStringLiteral("网络连接失败!");
+    const QString unreadable = QStringLiteral("服务器时间无法识别，系统时间未修改！");
     HttpResponse fakeOk;
     // The words "200 OK" in a header of a 404 answer do not make it a success.
     fakeOk.raw = "HTTP/1.1 404 Not Found\r\nX-Status: 200 OK\r\nDate: " + kExampleDate +
@@ -76,19 +78,18 @@ TEST_F(TimeSyncTest, AnswersOfTheTimePage) {
          true},
         {"lower-case gmt", answer(200, "OK", "Sun, 06 Dec 2026 16:15:49 gmt"), success,
          MessageIcon::Information, true},
-        {"404 with a Date", answer(404, "Not Found", kExampleDate), FailureMessage(),
-         MessageIcon::Error, false},
-        {"405 for POST", answer(405, "Method Not Allowed", kExampleDate), FailureMessage(),
-         MessageIcon::Error, false},
-        {"500", answer(500, "Internal Server Error", kExampleDate), FailureMessage(),
-         MessageIcon::Error, false},
-        {"200 OK only inside a header", fakeOk, FailureMessage(), MessageIcon::Error, false},
-        {"200 without a Date", answer(200, "OK"), UnreadableMessage(), MessageIcon::Exclamation,
+        {"404 with a Date", answer(404, "Not Found", kExampleDate), failure, MessageIcon::Error,
          false},
-        {"200 with a garbage Date", answer(200, "OK", "yesterday, about noon"), UnreadableMessage(),
+        {"405 for POST", answer(405, "Method Not Allowed", kExampleDate), failure,
+         MessageIcon::Error, false},
+        {"500", answer(500, "Internal Server Error", kExampleDate), failure, MessageIcon::Error,
+         false},
+        {"200 OK only inside a header", fakeOk, failure, MessageIcon::Error, false},
+        {"200 without a Date", answer(200, "OK"), unreadable, MessageIcon::Exclamation, false},
+        {"200 with a garbage Date", answer(200, "OK", "yesterday, about noon"), unreadable,
          MessageIcon::Exclamation, false},
         {"200 with an impossible Date", answer(200, "OK", "Mon, 31 Feb 2026 10:00:00 GMT"),
-         UnreadableMessage(), MessageIcon::Exclamation, false},
+         unreadable, MessageIcon::Exclamation, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,7 +107,10 @@ TEST_F(TimeSyncTest, AnswersOfTheTimePage) {
         EXPECT_TRUE(server.requests()[0].body.isEmpty());
         ASSERT_EQ(messages.size(), 1);
         EXPECT_EQ(messages[0].title, QStringLiteral("提示"));
-        EXPECT_EQ(messages[0].text, c.message);
+        if (c.clockSet)
+            EXPECT_TRUE(messages[0].text.startsWith(c.message)) << messages[0].text.toStdString();
+        else
+            EXPECT_EQ(messages[0].text, c.message);
         EXPECT_EQ(messages[0].icon, c.icon);
         if (c.clockSet) {
             ASSERT_EQ(clock.requests.size(), 1);
@@ -138,7 +142,7 @@ TEST_F(TimeSyncTest, NoAnswerEndsInTheConnectionFailure) {
         controller.setAddress(address);
         runOnce();
         ASSERT_EQ(messages.size(), 1);
-        EXPECT_EQ(messages[0].text, FailureMessage());
+        EXPECT_EQ(messages[0].text, QStringLiteral("网络连接失败!"));
         EXPECT_EQ(messages[0].icon, MessageIcon::Error);
         EXPECT_TRUE(clock.requests.isEmpty());
         EXPECT_TRUE(cmdCheckTime.isEnabled());
@@ -193,7 +197,10 @@ TEST_F(TimeSyncTest, ButtonStaysDisabledForTheWholeRunAndTheMenuWaits) {
 TEST_F(TimeSyncTest, AClockThatRefusesIsToldNeverTheSuccess) {
     LocalHttpServer server([](const HttpRequest&) { return answer(200, "OK", kExampleDate); });
     controller.setAddress(server.url(QStringLiteral("/static/time/beijingtime.html")));
-    for (const QString& reason : {reasons::NoRight(), reasons::AutomaticSync()}) {
+    // The clock's own reason is what the user reads.
+    for (const QString& reason :
+         {QStringLiteral("没有修改系统时间的权限，系统时间未修改！"),
+          QStringLiteral("系统已开启自动时间同步，不允许手动校时，系统时间未修改！")}) {
         messages.clear();
         clock.answer = ClockResult::Refused(reason);
         runOnce();
