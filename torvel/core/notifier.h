@@ -29,6 +29,9 @@ public:
     ~DesktopNotifier() override;
 
     void Notify(const QString& summary, const QString& body) override;
+    // The number the service gave the notification on screen, which the next one replaces; 0
+    // until the service has answered.
+    uint ShownId() const { return *lastId_; }
 
 private:
     BusSource source_;

@@ -278,8 +278,8 @@ TEST(Notifier, SendsTheWarningAndReplacesItLater) {
     EXPECT_EQ(body, "5分钟后（22:30）将重启。如需取消，请在定时关机程序中点击“取消定时”。");
     notifier.Notify(torvel::WarningSummary(), body);
     QTRY_COMPARE_WITH_TIMEOUT(notifications.Arguments("Notify").size(), 1, 5000);
-    // Give the reply time to come back before the second warning.
-    QTest::qWait(200);
+    // The second warning replaces the first once the service has said which one it shows.
+    QTRY_COMPARE_WITH_TIMEOUT(notifier.ShownId(), 42u, 5000);
     notifier.Notify(torvel::WarningSummary(), torvel::WarningBody(PowerAction::Restart, 1, due));
     QTRY_COMPARE_WITH_TIMEOUT(notifications.Arguments("Notify").size(), 2, 5000);
 
