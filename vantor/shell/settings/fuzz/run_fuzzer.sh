@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Setting.ini reader's fuzzer with clang (libFuzzer and AddressSanitizer) and runs it
-# for a bounded time. Usage: run_fuzzer.sh <work folder> [seconds]
+# Builds the Setting.ini reader's fuzzer with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs it for a bounded time; a crash, a leak or undefined
+# behaviour fails the run. Usage: run_fuzzer.sh <work folder> [seconds]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 work="${1:?work folder}"
@@ -13,7 +14,8 @@ printf 'Autostart=1\r\nprovince=\xba\xfe\xc4\xcf\r\ncity=6\r\n' >"$work/corpus/s
 printf 'city=city=-32768\rprovince=province=\n\n' >"$work/corpus/odd"
 printf 'province=\x81\xff\x81\x00city=99999\r\n' >"$work/corpus/bytes"
 
-"$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
+# Undefined behaviour stops the run like a crash, instead of a line on standard error.
+"$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
     $(pkg-config --cflags Qt6Core) -I"$here/.." \
     "$here/settings_fuzzer.cpp" "$here/../settingsfile.cpp" \
     $(pkg-config --libs Qt6Core) -o "$work/settings_fuzzer"
