@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -193,17 +195,63 @@ TEST_F(SettingFormTest, FileThatCannotBeWrittenIsReportedNotConfirmed) {
     }
 }
 
+// Saving into a program folder the user may not write to. Root writes anywhere, so then the dialog
+// is made and saved in a child process that has become the unprivileged user 65534 first; the
+// child reports what it saw through a pipe and the checks are made here.
 TEST_F(SettingFormTest, ReadOnlyProgramFolder) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    auto form = open();
-    form->Command1->click();
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                      QFileDevice::ReadOther |
+                                                      QFileDevice::ExeOther));
+    const QChar kRecordEnd(0x1E); // the box's text has lines of its own
+    const auto save = [this] {
+        auto form = open();
+        form->Check1->setCheckState(Qt::Checked);
+        form->Command1->click();
+        QStringList seen;
+        for (const vantor::MessageRecord& m : messages)
+            seen << m.title + u'|' + m.text;
+        seen << u8("start at login: ") + autostartCalls.join(u',');
+        seen << u8("file: ") +
+                    (QFile::exists(dir.filePath(u8("Setting.ini"))) ? u8("yes") : u8("no"));
+        return seen;
+    };
+    QStringList seen;
+    if (geteuid() != 0) {
+        seen = save();
+    } else {
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(pipeEnds[0]);
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            const QByteArray report = save().join(kRecordEnd).toUtf8();
+            const bool sent =
+                write(pipeEnds[1], report.constData(), std::size_t(report.size())) == report.size();
+            _exit(sent ? 0 : 3);
+        }
+        close(pipeEnds[1]);
+        QByteArray report;
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            report.append(buffer, n);
+        close(pipeEnds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 2) << "could not give up root";
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        seen = QString::fromUtf8(report).split(kRecordEnd);
+    }
     QFile::setPermissions(dir.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ASSERT_EQ(messages.size(), 1);
-    EXPECT_EQ(messages[0].title, u8("提示"));
-    EXPECT_TRUE(autostartCalls.isEmpty());
+    ASSERT_EQ(seen.size(), 3) << seen.join(u8(" / ")).toStdString();
+    EXPECT_TRUE(seen[0].startsWith(u8("提示|"))) << seen[0].toStdString();
+    EXPECT_TRUE(seen[0].contains(u8("Setting.ini"))) << seen[0].toStdString();
+    EXPECT_EQ(seen[1], u8("start at login: ")) << "nothing saved, nothing switched";
+    EXPECT_EQ(seen[2], u8("file: no"));
 }
 
 TEST_F(SettingFormTest, FailedStartAtLoginStillConfirmsAndTellsStandardError) {
