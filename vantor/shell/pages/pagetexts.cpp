@@ -49,7 +49,8 @@ std::vector<Category> linkCategories() {
          {{QStringLiteral("淘宝网"), QStringLiteral("https://www.taobao.com/")},
           {QStringLiteral("当当网"), QStringLiteral("https://www.dangdang.com/")},
           {QStringLiteral("卓越网"), QStringLiteral("https://www.amazon.cn/")},
-          {QStringLiteral("易趣网"), QStringLiteral("https://www.eachnet.com/")},
+          // The old site has closed; eBay, which ran it, carries on its trade.
+          {QStringLiteral("易趣网"), QStringLiteral("https://www.ebay.com/")},
           {QStringLiteral("京东商城"), QStringLiteral("https://www.jd.com/")}},
          QStringLiteral("</p>")},
         {QStringLiteral("<p>银行网站："),
@@ -69,7 +70,11 @@ std::vector<Category> linkCategories() {
     };
 }
 
+// Antivirus programs a user of this system can install. Where Debian packages one, the entry
+// points at the package's page for the release the program is built on (it names the package to
+// install and offers the download).
 Entries downloads() {
+#ifdef Q_OS_WIN
     return {
         {QStringLiteral("火绒安全软件"), QStringLiteral("https://www.huorong.cn/")},
         {QStringLiteral("360杀毒"), QStringLiteral("https://sd.360.cn/")},
@@ -79,6 +84,24 @@ Entries downloads() {
         {QStringLiteral("卡巴斯基"), QStringLiteral("https://www.kaspersky.com.cn/")},
         {QStringLiteral("Avast免费杀毒软件"), QStringLiteral("https://www.avast.com/zh-cn/")},
     };
+#else
+    return {
+        {QStringLiteral("ClamAV 开源杀毒引擎"),
+         QStringLiteral("https://packages.debian.org/bookworm/clamav")},
+        {QStringLiteral("ClamTk 杀毒软件（ClamAV 图形界面）"),
+         QStringLiteral("https://packages.debian.org/bookworm/clamtk")},
+        {QStringLiteral("ClamFS 文件实时扫描"),
+         QStringLiteral("https://packages.debian.org/bookworm/clamfs")},
+        {QStringLiteral("Rootkit Hunter 后门扫描"),
+         QStringLiteral("https://packages.debian.org/bookworm/rkhunter")},
+        {QStringLiteral("chkrootkit 后门检测"),
+         QStringLiteral("https://packages.debian.org/bookworm/chkrootkit")},
+        {QStringLiteral("Linux Malware Detect 恶意软件扫描"),
+         QStringLiteral("https://www.rfxn.com/projects/linux-malware-detect/")},
+        {QStringLiteral("Dr.Web 大蜘蛛 Linux 版"),
+         QStringLiteral("https://download.drweb.com/linux/")},
+    };
+#endif
 }
 
 } // namespace

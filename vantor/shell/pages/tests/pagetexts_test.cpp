@@ -35,10 +35,9 @@ TEST(WrittenPages, LinksPageIsTheStyleHeaderAndSixCategories) {
         a("https://www.duote.com/", "多特软件") + u' ' + a("https://www.pellmar.cn/", "Pellmar") +
         QStringLiteral("</p>") + QStringLiteral("<p>购物网站：") +
         a("https://www.taobao.com/", "淘宝网") + u' ' + a("https://www.dangdang.com/", "当当网") +
-        u' ' + a("https://www.amazon.cn/", "卓越网") + u' ' +
-        a("https://www.eachnet.com/", "易趣网") + u' ' + a("https://www.jd.com/", "京东商城") +
-        QStringLiteral("</p>") + QStringLiteral("<p>银行网站：") +
-        a("https://www.icbc.com.cn/", "工商银行") + u' ' +
+        u' ' + a("https://www.amazon.cn/", "卓越网") + u' ' + a("https://www.ebay.com/", "易趣网") +
+        u' ' + a("https://www.jd.com/", "京东商城") + QStringLiteral("</p>") +
+        QStringLiteral("<p>银行网站：") + a("https://www.icbc.com.cn/", "工商银行") + u' ' +
         a("https://www.cmbchina.com/", "招商银行") + u' ' +
         a("https://www.abchina.com/", "农业银行") + u' ' + a("https://www.ccb.com/", "建设银行") +
         u' ' + a("https://www.boc.cn/", "中国银行") + QStringLiteral("</p>") +
@@ -52,6 +51,7 @@ TEST(WrittenPages, LinksPageIsTheStyleHeaderAndSixCategories) {
 }
 
 TEST(WrittenPages, DownloadListHasSevenNumberedEntriesWithTheStyleInsideTheFirst) {
+#ifdef Q_OS_WIN
     const QString expected =
         QStringLiteral("1、") + kStyle + a("https://www.huorong.cn/", "火绒安全软件") +
         QStringLiteral("<br><br>2、") + a("https://sd.360.cn/", "360杀毒") +
@@ -61,6 +61,26 @@ TEST(WrittenPages, DownloadListHasSevenNumberedEntriesWithTheStyleInsideTheFirst
         QStringLiteral("<br><br>6、") + a("https://www.kaspersky.com.cn/", "卡巴斯基") +
         QStringLiteral("<br><br>7、") + a("https://www.avast.com/zh-cn/", "Avast免费杀毒软件") +
         QStringLiteral("<br></body>");
+#else
+    // Programs a user of this system can install, ClamAV and its desktop front end first.
+    const QString expected =
+        QStringLiteral("1、") + kStyle +
+        a("https://packages.debian.org/bookworm/clamav", "ClamAV 开源杀毒引擎") +
+        QStringLiteral("<br><br>2、") +
+        a("https://packages.debian.org/bookworm/clamtk", "ClamTk 杀毒软件（ClamAV 图形界面）") +
+        QStringLiteral("<br><br>3、") +
+        a("https://packages.debian.org/bookworm/clamfs", "ClamFS 文件实时扫描") +
+        QStringLiteral("<br><br>4、") +
+        a("https://packages.debian.org/bookworm/rkhunter", "Rootkit Hunter 后门扫描") +
+        QStringLiteral("<br><br>5、") +
+        a("https://packages.debian.org/bookworm/chkrootkit", "chkrootkit 后门检测") +
+        QStringLiteral("<br><br>6、") +
+        a("https://www.rfxn.com/projects/linux-malware-detect/",
+          "Linux Malware Detect 恶意软件扫描") +
+        QStringLiteral("<br><br>7、") +
+        a("https://download.drweb.com/linux/", "Dr.Web 大蜘蛛 Linux 版") +
+        QStringLiteral("<br></body>");
+#endif
     EXPECT_EQ(DownloadPage(), expected);
     EXPECT_TRUE(DownloadPage().startsWith(QStringLiteral("1、<style>")));
 }
