@@ -3,6 +3,11 @@
 # offscreen platform; XVFB marks tests that need a real X server (scripts/test provides one).
 include(GoogleTest)
 
+# The test programs' folder is a portable folder: a program started there keeps note.db and
+# Setting.ini beside itself and never reaches into the user's own folders.
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+file(TOUCH ${CMAKE_BINARY_DIR}/tests/portable)
+
 function(vantor_add_test name)
     cmake_parse_arguments(ARG "XVFB" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

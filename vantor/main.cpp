@@ -1,4 +1,5 @@
 #include "fonts.h"
+#include "platformchoice.h"
 #include "shell.h"
 
 #include <QApplication>
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
     // The browser engine refuses to start as root with its sandbox on.
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // The floating strip needs X11; in a Wayland session Vantor runs on XWayland.
+    vantor::PreferX11InWaylandSession(argc, argv);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantor"));

@@ -11,6 +11,11 @@ QString& appDirValue() {
     return value;
 }
 
+bool& dataFolderPinned() {
+    static bool pinned = false;
+    return pinned;
+}
+
 constexpr QChar nativeSeparator() {
 #ifdef Q_OS_WIN
     return u'\\';
@@ -29,6 +34,7 @@ QString AppDirFromFolder(const QString& folder, QChar separator) {
 void InitAppDir() {
     const QString folder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     appDirValue() = AppDirFromFolder(folder, nativeSeparator());
+    dataFolderPinned() = false;
 }
 
 QString AppDir() {
@@ -37,8 +43,13 @@ QString AppDir() {
     return appDirValue();
 }
 
-void SetAppDirForTesting(const QString& dir) {
+void SetAppDirForTesting(const QString& dir, bool dataFolderToo) {
     appDirValue() = AppDirFromFolder(dir, nativeSeparator());
+    dataFolderPinned() = dataFolderToo;
+}
+
+bool AppDirIsDataFolderForTesting() {
+    return dataFolderPinned();
 }
 
 } // namespace vantor

@@ -15,7 +15,11 @@ void InitAppDir();
 // with one separator appended.
 QString AppDirFromFolder(const QString& folder, QChar separator);
 
-// For tests: point AppDir somewhere else.
-void SetAppDirForTesting(const QString& dir);
+// For tests: point AppDir somewhere else. Unless `dataFolderToo` is false, that folder also holds
+// note.db and Setting.ini, as a portable folder would, whatever it contains; InitAppDir ends this.
+void SetAppDirForTesting(const QString& dir, bool dataFolderToo = true);
+
+// Whether a test has made AppDir the data folder (see SetAppDirForTesting).
+bool AppDirIsDataFolderForTesting();
 
 } // namespace vantor

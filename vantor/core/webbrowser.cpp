@@ -24,11 +24,13 @@ QString pluginFileName() {
 #endif
 }
 
-// The engine plugin, loaded once for the whole program: beside the program, else where the
-// build put it (for the tests, which run from their own folder).
+// The engine plugin, loaded once for the whole program: beside the program, else in the
+// program's private library folder (installed), else where the build put it (for the tests,
+// which run from their own folder).
 BrowserEngine* engine() {
     static BrowserEngine* loaded = []() -> BrowserEngine* {
-        const QStringList places = {AppDir(), QStringLiteral(VANTOR_BUILD_BIN_DIR "/")};
+        const QStringList places = {AppDir(), AppDir() + QStringLiteral(VANTOR_PLUGIN_FROM_BIN "/"),
+                                    QStringLiteral(VANTOR_BUILD_BIN_DIR "/")};
         for (const QString& place : places) {
             QPluginLoader loader(place + pluginFileName());
             if (auto* e = qobject_cast<BrowserEngine*>(loader.instance()))

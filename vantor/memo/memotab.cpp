@@ -1,7 +1,7 @@
 #include "memotab.h"
 
 #include "addnotefrm.h"
-#include "appdir.h"
+#include "datafolder.h"
 #include "forms.h"
 #include "messages.h"
 #include "notestore.h"
@@ -31,7 +31,7 @@ void setCell(QTreeWidgetItem* item, int column, const std::optional<QString>& va
 } // namespace
 
 QString NoteDbPath() {
-    return AppDir() + QStringLiteral("note.db");
+    return NoteDbFile();
 }
 
 std::optional<int> TodayNoteCount() {

@@ -13,7 +13,7 @@ class QTreeWidget;
 
 namespace vantor::memo {
 
-// Where the memo book lives: AppDir + "note.db".
+// Where the memo book lives (see vantor::NoteDbFile).
 QString NoteDbPath();
 
 // How many memos are dated today, or nothing when the memo book cannot be read (the floating

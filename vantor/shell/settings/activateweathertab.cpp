@@ -1,6 +1,6 @@
 #include "activateweathertab.h"
 
-#include "appdir.h"
+#include "datafolder.h"
 #include "settingsfile.h"
 #include "weathertab.h"
 
@@ -12,7 +12,7 @@
 namespace vantor::settings {
 
 void ActivateWeatherTab(vantor::weather::WeatherTab& tab, const QString& programFolder) {
-    const QString folder = programFolder.isEmpty() ? vantor::AppDir() : programFolder;
+    const QString folder = programFolder.isEmpty() ? vantor::SettingsFolder() : programFolder;
     const QString path = folder + QLatin1String(kSettingsFileName);
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {

@@ -1,7 +1,7 @@
 #include "settingfrm.h"
 
-#include "appdir.h"
 #include "autostart.h"
+#include "datafolder.h"
 #include "messages.h"
 #include "settingsfile.h"
 #include "weathertab.h"
@@ -77,7 +77,7 @@ settingfrm::settingfrm(QWidget* parent, std::unique_ptr<settings::AutoStart> aut
 settingfrm::~settingfrm() = default;
 
 void settingfrm::Form_Load() {
-    appDir_ = vantor::AppDir();
+    appDir_ = vantor::SettingsFolder();
     vantor::weather::FillProvinceBox(Combo1);
     Combo1->setCurrentIndex(0);
     Combo1_Click();

@@ -1,0 +1,95 @@
+// vantor-installcheck: copied beside an unpacked or installed Vantor and run there as the user
+// under test, it does what Vantor does with the same code: finds the user's memo book (copying
+// the installed template on first use), adds a memo through the memo store and reads it back,
+// and loads the browser engine plugin and completes a page with it.
+//
+//     vantor-installcheck <expected note.db> <expected settings folder> <expected browser plugin>
+//
+// Prints one line per check and exits 0 when all passed.
+
+#include "datafolder.h"
+#include "messages.h"
+#include "notestore.h"
+#include "webbrowser.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+int failures = 0;
+
+void check(bool passed, const char* what, const QString& detail = {}) {
+    std::printf("%s: %s%s%s\n", passed ? "ok" : "FAILED", what, detail.isEmpty() ? "" : " - ",
+                qPrintable(detail));
+    if (!passed)
+        ++failures;
+}
+
+QString mappedPlugin() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        if (line.contains("libvantor_webengine"))
+            return QString::fromUtf8(line.mid(line.indexOf('/')));
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: vantor-installcheck <note.db> <settings folder> <plugin>\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QString expectedNoteDb = QString::fromLocal8Bit(argv[1]);
+    const QString expectedSettings = QString::fromLocal8Bit(argv[2]);
+    const QString expectedPlugin = QString::fromLocal8Bit(argv[3]);
+    vantor::SetMessageSink([](const vantor::MessageRecord& m) {
+        check(false, "no message box", m.title + u' ' + m.text);
+    });
+
+    const QString noteDb = vantor::NoteDbFile();
+    check(noteDb == expectedNoteDb, "the memo book is the user's", noteDb);
+    const QString settings = vantor::SettingsFolder();
+    check(settings == expectedSettings && QFileInfo(settings).isDir(),
+          "the settings folder is the user's", settings);
+    const QString title = QStringLiteral("安装检查 %1").arg(QCoreApplication::applicationPid());
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const auto added = vantor::memo::AppendNote(noteDb, today, title, QStringLiteral("内容"),
+                                                QStringLiteral("是"));
+    check(added.ok(), "a memo is added",
+          added.ok() ? QString() : vantor::memo::DescribeNoteError(added.error()));
+    const auto notes = vantor::memo::ReadLatestNotes(noteDb);
+    bool found = false;
+    if (notes.ok()) {
+        for (const auto& note : *notes)
+            found = found || note.stitle == title;
+    }
+    check(found, "the memo is read back", title);
+
+    vantor::WebBrowser web;
+    web.resize(320, 200);
+    web.show();
+    bool completed = false;
+    QObject::connect(&web, &vantor::WebBrowser::DocumentComplete, &app, [&] {
+        completed = true;
+        app.quit();
+    });
+    QTimer::singleShot(60000, &app, &QApplication::quit);
+    web.Navigate(QStringLiteral("about:blank"));
+    if (web.HasView())
+        app.exec();
+    check(web.HasView() && completed, "the browser engine shows a page");
+    const QString plugin = mappedPlugin();
+    check(plugin == expectedPlugin, "the browser engine is the installed plugin", plugin);
+    return failures == 0 ? 0 : 1;
+}
