@@ -10,6 +10,7 @@
 #include "memotab.h"
 #include "menucommands.h"
 #include "messages.h"
+#include "nowsource.h"
 #include "pagetexts.h"
 #include "pagewriter.h"
 #include "settingfrm.h"
@@ -373,10 +374,11 @@ void mainfrm::Form_Load() {
         c_SSTab->Attach(SSTab1);
     });
     step("AppDir", [] { InitAppDir(); });
-    step("calendar", [this] { date1->setValue(QDate::currentDate()); });
+    shownDay_ = Today();
+    step("calendar", [this] { date1->setValue(shownDay_); });
     step("today line", [this] { Label4->setText(date1->TodayLine(date1->value())); });
-    step("clock label", [this] { Label6->setText(TimeText(QTime::currentTime())); });
-    step("weekday", [this] { Label1->setText(WeekdayText(QDate::currentDate())); });
+    step("clock label", [this] { Label6->setText(TimeText(TimeOfDay())); });
+    step("weekday", [this] { Label1->setText(WeekdayText(shownDay_)); });
     step("bottom line", [this] { fitTodayLine(); });
     step("today's memos", [this] { TodayNote(); });
     step("first tab", [this] { SSTab1->setCurrentIndex(CalendarTab); });
@@ -421,7 +423,24 @@ void mainfrm::fitTodayLine() {
 }
 
 void mainfrm::Timer1_Timer() {
-    Label6->setText(TimeText(QTime::currentTime()));
+    const QDateTime now = Now();
+    Label6->setText(TimeText(now.time()));
+    // The first tick of another day, or the first after the clock was set or the machine woke
+    // up: every text that names today follows.
+    if (now.date() != shownDay_)
+        NewDay(now.date());
+}
+
+void mainfrm::NewDay(const QDate& today) {
+    const QDate yesterday = shownDay_;
+    shownDay_ = today;
+    // The calendar keeps a day the user picked; one left on the old today moves with it.
+    // Showing the selection again redraws the page with the new today marked.
+    date1->setValue(date1->value() == yesterday ? today : date1->value());
+    Label4->setText(date1->TodayLine(today));
+    Label1->setText(WeekdayText(today));
+    fitTodayLine();
+    TodayNote();
 }
 
 void mainfrm::SSTab1_Click() {
