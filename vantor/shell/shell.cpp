@@ -14,13 +14,15 @@
 namespace vantor {
 
 Shell::Shell() {
-    // After a memo was added: the list is rebuilt; today's hint follows on the next visit of
-    // the calendar tab.
+    // After a memo was added: the list and today's hints are rebuilt.
     forms::RefreshMainNotes = [this] {
         if (main_) {
             main_->ListView1->clear();
             main_->ShowNote();
+            main_->TodayNote();
         }
+        if (float_)
+            float_->ShowTodayHint();
     };
     memo::BindForms();
     calendar::BindForms();
