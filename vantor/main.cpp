@@ -1,4 +1,5 @@
 #include "fonts.h"
+#include "qtchinese.h"
 #include "shell.h"
 
 #include <QApplication>
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(VANTOR_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantor.png")));
     vantor::UseChineseFonts();
+    qtchinese::Install(app); // Qt's own buttons and dialogs in Chinese
 
     QuitAfterFirstPaint quitAfterShow;
     if (qEnvironmentVariableIsSet("VANTOR_QUIT_AFTER_SHOW"))
