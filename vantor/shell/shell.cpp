@@ -67,6 +67,13 @@ floatfrm* Shell::ShowFloat() {
     return float_;
 }
 
+void Shell::BringForward() {
+    if (float_)
+        float_->Form_DblClick(); // the main window back, the strip gone
+    else
+        ShowMain();
+}
+
 void Shell::RestoreMain(bool memoTab) {
     mainfrm* window = ShowMain();
     if (memoTab)
