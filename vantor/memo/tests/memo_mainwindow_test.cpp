@@ -100,6 +100,22 @@ TEST_F(MemoInMainWindow, AMemoWrittenInTheEditorLivesThroughTheWholeRound) {
     EXPECT_EQ(window->lbltip->text(), QStringLiteral("今天没有什么安排！"));
 }
 
+// The strip may stand beside the editor (the main window minimised): a memo for today added
+// meanwhile shows in its hint at once.
+TEST_F(MemoInMainWindow, TheStripHintFollowsAnAddWhileItIsShown) {
+    Shell shell;
+    open(shell);
+    floatfrm* strip = shell.ShowFloat();
+    ASSERT_EQ(strip->Label3->text(), QStringLiteral("今天没有什么安排！"));
+    addnotefrm* editor = addnotefrm::Show();
+    editor->txttitle->setText(QStringLiteral("取快递"));
+    QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+    EXPECT_EQ(strip->Label3->text(), QStringLiteral("注意:今天你有安排！"));
+    EXPECT_TRUE(strip->Label3->font().bold());
+    EXPECT_GE(strip->Label3->width(),
+              QFontMetrics(strip->Label3->font()).horizontalAdvance(strip->Label3->text()));
+}
+
 TEST_F(MemoInMainWindow, TheStripShowsANeutralHintWhenTheMemoBookCannotBeRead) {
     ASSERT_TRUE(QFile::remove(path_));
     Shell shell;
