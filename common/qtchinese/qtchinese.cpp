@@ -13,18 +13,27 @@ QStringList SearchFolders() {
             QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
 }
 
-bool Install(QCoreApplication& app) {
+namespace {
+bool installCatalogue(QCoreApplication& app, const QString& catalogue) {
     const QLocale chinese(QLocale::Chinese, QLocale::China);
     for (const QString& folder : SearchFolders()) {
-        // "qtbase" holds the texts of the widgets and dialogs the programs use.
         auto* translator = new QTranslator(&app);
-        if (translator->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), folder)) {
+        if (translator->load(chinese, catalogue, QStringLiteral("_"), folder)) {
             QCoreApplication::installTranslator(translator);
             return true;
         }
         delete translator;
     }
     return false;
+}
+} // namespace
+
+bool Install(QCoreApplication& app) {
+    // "qtbase" holds the texts of the widgets and dialogs; "qtwebengine" those of the embedded
+    // browser's own menus, where a program has one.
+    const bool base = installCatalogue(app, QStringLiteral("qtbase"));
+    installCatalogue(app, QStringLiteral("qtwebengine"));
+    return base;
 }
 
 } // namespace qtchinese

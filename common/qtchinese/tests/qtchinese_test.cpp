@@ -31,6 +31,10 @@ TEST(QtChinese, StandardButtonsReadChinese) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Caption(box, c.button), QString::fromUtf8(c.text)) << c.text;
+
+    // The embedded browser's context menu.
+    EXPECT_EQ(QCoreApplication::translate("RenderViewContextMenuQt", "Back"),
+              QStringLiteral("后退"));
 }
 
 } // namespace
