@@ -406,19 +406,30 @@ void mainfrm::Form_Load() {
 void mainfrm::fitTodayLine() {
     // The today line with its lunar texts is wider than its designed box in a CJK face. It
     // takes the room it needs; the weekday and the clock follow it, narrowed to their own texts
-    // if need be, and stop short of the shutdown button.
-    const QFontMetrics metrics = Label4->fontMetrics();
-    int today = std::max(px(2175), metrics.horizontalAdvance(Label4->text()) + 4);
-    int weekday = px(855);
-    int clock = px(855);
+    // if need be, and stop short of the shutdown button. Where even that is too little (the
+    // line of a leap month), the three labels take a smaller size rather than cut a text.
+    constexpr int kGap = 3; // after each text
     const int room = cmdshutdown->x() - Label4->x();
-    if (today + weekday + clock > room) {
-        weekday = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 6;
-        clock = Label6->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 4;
+    QFont font = Label3->font();
+    int today = 0, weekday = 0, clock = 0;
+    for (;;) {
+        const QFontMetrics m(font);
+        today = std::max(px(2175), m.horizontalAdvance(Label4->text()) + kGap);
+        weekday = px(855);
+        clock = px(855);
+        if (today + weekday + clock > room) {
+            weekday = m.horizontalAdvance(Label1->text()) + kGap;
+            clock = m.horizontalAdvance(QStringLiteral("00:00:00")) + kGap;
+        }
+        if (today + weekday + clock <= room || font.pointSizeF() <= 7)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
     }
-    today = std::min(today, std::max(px(2175), room - weekday - clock));
+    for (QLabel* l : {Label4, Label1, Label6})
+        l->setFont(font);
+    today = std::min(today, room - weekday - clock);
     Label4->resize(today, Label4->height());
-    Label1->setGeometry(Label4->x() + today - 1, Label1->y(), weekday, Label1->height());
+    Label1->setGeometry(Label4->x() + today, Label1->y(), weekday, Label1->height());
     Label6->setGeometry(Label1->x() + weekday, Label6->y(), clock, Label6->height());
 }
 

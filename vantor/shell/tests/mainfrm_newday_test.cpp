@@ -12,6 +12,7 @@
 #include "shell.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -110,6 +111,21 @@ TEST_F(NewDayInMainWindow, AClockSetOrAWakeUpIsFollowedAndAPickedDayStays) {
     EXPECT_EQ(w->Label4->text(), QStringLiteral("2026-12-01 (丙午(马)年十月廿三)"));
     EXPECT_EQ(w->Label1->text(), QStringLiteral("星期二"));
     EXPECT_TRUE(MarkedAsToday(w->date1, QDate(2026, 12, 1)));
+
+    // The longest line there is (a leap month) still leaves the weekday and the clock whole,
+    // short of the shutdown button.
+    clock_.Set(At("2025-08-22T07:15:00"));
+    w->Timer1_Timer();
+    EXPECT_EQ(w->Label4->text(), QStringLiteral("2025-08-22 (乙巳(蛇)年闰六月廿九)"));
+    for (QLabel* label : {w->Label4, w->Label1})
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_GE(w->Label1->x(), w->Label4->geometry().right());
+    EXPECT_GE(w->Label6->x(), w->Label1->geometry().right());
+    EXPECT_LT(w->Label6->geometry().right(), w->cmdshutdown->x());
+    // The next day's shorter line is back at the window's size.
+    clock_.Set(At("2025-08-23T07:15:00"));
+    w->Timer1_Timer();
+    EXPECT_EQ(w->Label4->font().pointSizeF(), 9.0);
 }
 
 // Closed to the strip over midnight, a window brought back loads on the new day.
