@@ -217,7 +217,10 @@ TEST_F(TimeSyncTest, SuccessShowsTheNewTimeInTheLocalZoneNotGmt) {
     EXPECT_EQ(lines[0], QStringLiteral("网络校时成功!"));
     // 16:15:49 GMT is 00:15:49 the next day in Beijing.
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("当前时间:"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("00:15:49"))) << lines[1].toStdString();
+    // (In the machine's own short time form, with or without seconds.)
+    EXPECT_TRUE(
+        lines[1].contains(QLocale::system().toString(QTime(0, 15, 49), QLocale::ShortFormat)))
+        << lines[1].toStdString();
     EXPECT_TRUE(
         lines[1].contains(QLocale::system().toString(QDate(2026, 12, 7), QLocale::ShortFormat)))
         << lines[1].toStdString();
