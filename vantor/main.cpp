@@ -1,11 +1,15 @@
 #include "fonts.h"
+#include "instanceguard.h"
 #include "platformchoice.h"
+#include "qtchinese.h"
 #include "shell.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
 #include <QTimer>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -36,6 +40,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(VANTOR_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantor.png")));
     vantor::UseChineseFonts();
+    qtchinese::Install(app); // Qt's own buttons and dialogs in Chinese
+
+    // A second start hands over to the running program and ends.
+    vantor::InstanceGuard instance;
+    if (!instance.Claim()) {
+        if (!instance.AskRunningToShow())
+            std::fprintf(stderr, "Vantor: already running, but it did not answer\n");
+        return 0;
+    }
 
     QuitAfterFirstPaint quitAfterShow;
     if (qEnvironmentVariableIsSet("VANTOR_QUIT_AFTER_SHOW"))
@@ -45,6 +58,8 @@ int main(int argc, char** argv) {
     // exit(), not quit(): quitting would first close the windows, and a closing main window
     // leaves the strip behind. The exit button ends everything at once.
     QObject::connect(&shell, &vantor::Shell::endRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&instance, &vantor::InstanceGuard::showRequested, &shell,
+                     &vantor::Shell::BringForward);
     shell.ShowMain();
     return app.exec();
 }

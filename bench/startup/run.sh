@@ -18,7 +18,10 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 scratch=$(mktemp)
-trap 'rm -f "$scratch"; kill ${xvfb:-} 2>/dev/null || true' EXIT
+# A runtime folder of its own: a Vantor the user has open would otherwise take over every start.
+runtime=$(mktemp -d)
+export XDG_RUNTIME_DIR=$runtime
+trap 'rm -f "$scratch"; rm -rf "$runtime"; kill ${xvfb:-} 2>/dev/null || true' EXIT
 
 # measure <program>: prints "<median seconds> <median peak KiB>"
 measure() {

@@ -1,6 +1,7 @@
 #include "cncalendar.h"
 
 #include "clocktext.h"
+#include "nowsource.h"
 
 #include <QComboBox>
 #include <QHelpEvent>
@@ -78,7 +79,7 @@ protected:
         p.setPen(QColor(200, 200, 200));
         p.drawLine(0, kWeekHeaderHeight - 1, width(), kWeekHeaderHeight - 1);
 
-        const QDate today = QDate::currentDate();
+        const QDate today = Today();
         const QDate selected = owner_->value();
         const int cellHeight = cellRect(0).height();
         QFont dayFont = font();
@@ -234,7 +235,7 @@ CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
     connect(prevMonth_, &QToolButton::clicked, this, [this] { moveMonths(-1); });
     connect(nextMonth_, &QToolButton::clicked, this, [this] { moveMonths(1); });
     connect(nextYear_, &QToolButton::clicked, this, [this] { moveMonths(12); });
-    connect(today_, &QToolButton::clicked, this, [this] { select(QDate::currentDate()); });
+    connect(today_, &QToolButton::clicked, this, [this] { select(Today()); });
     connect(yearBox_, &QSpinBox::valueChanged, this,
             [this](int year) { moveMonths((year - year_) * 12); });
     connect(monthBox_, &QComboBox::activated, this,
@@ -242,12 +243,12 @@ CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
 
     setFocusProxy(grid_);
     resize(423, 235);
-    select(QDate::currentDate());
+    select(Today());
     selected_.reset(); // never written: value() follows the current date
 }
 
 QDate CnCalendar::value() const {
-    return selected_.value_or(QDate::currentDate());
+    return selected_.value_or(Today());
 }
 
 void CnCalendar::setValue(const QDate& date) {
@@ -297,7 +298,7 @@ void CnCalendar::select(const QDate& date) {
     if (!date.isValid())
         return;
     selected_ = std::clamp(date, MonthModel::FirstDay(), MonthModel::LastDay());
-    const QDate today = QDate::currentDate();
+    const QDate today = Today();
     year_ = selected_->year();
     month_ = selected_->month();
     page_ = MonthModel::Cells(year_, month_, today);

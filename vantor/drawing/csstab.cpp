@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <utility>
@@ -58,6 +59,9 @@ int CSSTab::Attach(QTabWidget* SSTabCtr) {
     }
     clickConnection_ =
         connect(SSTabCtr, &QTabWidget::currentChanged, this, [this] { Redraw(true); });
+    // The wheel would switch tabs behind the strip's back; tabs change on a press only.
+    bar_->installEventFilter(this);
+    hWnd_->installEventFilter(this);
 
     Resize(hWnd_->width(), hWnd_->height());
     hover_ = -1;
@@ -77,11 +81,13 @@ int CSSTab::Detach() {
     hover_ = -1;
     leaveRequested_ = false;
     if (control) {
+        control->removeEventFilter(this);
         control->setMouseTracking(saved_.controlTracking);
         control->setAttribute(Qt::WA_OpaquePaintEvent, saved_.controlOpaque);
         control->update();
     }
     if (bar) {
+        bar->removeEventFilter(this);
         bar->setMouseTracking(saved_.barTracking);
         bar->setAttribute(Qt::WA_OpaquePaintEvent, saved_.barOpaque);
         bar->setUsesScrollButtons(saved_.barScrollButtons);
@@ -107,6 +113,18 @@ void CSSTab::setTabHeight(int NewValue) {
         Resize(stripWidth_, stripHeight_);
         Redraw(true);
     }
+}
+
+bool CSSTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && hWnd_) {
+        // Over the tabs the wheel does nothing; over a page it goes on to the page's parents
+        // as before.
+        if (watched == bar_.data())
+            return true;
+        if (watched == hWnd_ && static_cast<QWheelEvent*>(event)->position().y() <= tabHeight_)
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool CSSTab::Focus() const {

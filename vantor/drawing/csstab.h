@@ -61,6 +61,7 @@ private:
     void MouseLeave();
     // Position of a hooked window's origin in the control.
     QPoint OriginOf(const QWidget* window) const;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     HookEngine hooks_;
     QPointer<QTabWidget> c_Tab;

@@ -5,6 +5,7 @@
 #include "forms.h"
 #include "messages.h"
 #include "notestore.h"
+#include "nowsource.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -35,7 +36,7 @@ QString NoteDbPath() {
 }
 
 std::optional<int> TodayNoteCount() {
-    const auto count = CountTodayNotes(NoteDbPath());
+    const auto count = CountTodayNotes(NoteDbPath(), Today());
     if (!count)
         return std::nullopt;
     return *count;
@@ -66,7 +67,7 @@ void MemoTab::report(const QString& text) {
 }
 
 void MemoTab::TodayNote() {
-    const auto count = CountTodayNotes(NoteDbPath());
+    const auto count = CountTodayNotes(NoteDbPath(), Today());
     if (!count) {
         if (c_.lbltip->window()->isVisible())
             report(DescribeNoteError(count.error()));
@@ -103,15 +104,23 @@ void MemoTab::DeleteNote() {
     const QList<QTreeWidgetItem*> selected = c_.ListView1->selectedItems();
     if (selected.isEmpty())
         return;
+    // A slip of the mouse must not cost a memo.
+    const QString title = selected.front()->text(TitleColumn);
+    if (!AskYesNo(c_.ListView1->window(), kTitle,
+                  QStringLiteral("确定要删除备忘录“%1”吗？").arg(title)))
+        return;
     const auto removed = RemoveNote(NoteDbPath(), selected.front()->text(IdColumn));
     if (!removed) {
         report(DescribeNoteError(removed.error()));
         // Someone else deleted it: show the list as it now is.
-        if (removed.error().kind == NoteErrorKind::NoSuchRow)
+        if (removed.error().kind == NoteErrorKind::NoSuchRow) {
             RefreshList();
+            TodayNote();
+        }
         return;
     }
     RefreshList();
+    TodayNote(); // the memo may have been today's
     ShowMessage(c_.ListView1->window(), kTitle, QStringLiteral("备忘录删除成功！"),
                 MessageIcon::Information);
 }

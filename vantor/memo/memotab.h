@@ -49,8 +49,8 @@ public:
     void ShowNote();
     // Empties ListView1 and fills it again.
     void RefreshList();
-    // Deletes the selected memo, rebuilds the list and confirms. Without a selection nothing
-    // happens.
+    // Asks first, then deletes the selected memo, rebuilds the list and today's hint and
+    // confirms. Without a selection, or when the user says no, nothing happens.
     void DeleteNote();
     // The clicked memo's content into txtshowinfo.
     void ListView1_Click();

@@ -10,6 +10,7 @@
 #include "memotab.h"
 #include "menucommands.h"
 #include "messages.h"
+#include "nowsource.h"
 #include "pagetexts.h"
 #include "pagewriter.h"
 #include "settingfrm.h"
@@ -373,10 +374,11 @@ void mainfrm::Form_Load() {
         c_SSTab->Attach(SSTab1);
     });
     step("AppDir", [] { InitAppDir(); });
-    step("calendar", [this] { date1->setValue(QDate::currentDate()); });
+    shownDay_ = Today();
+    step("calendar", [this] { date1->setValue(shownDay_); });
     step("today line", [this] { Label4->setText(date1->TodayLine(date1->value())); });
-    step("clock label", [this] { Label6->setText(TimeText(QTime::currentTime())); });
-    step("weekday", [this] { Label1->setText(WeekdayText(QDate::currentDate())); });
+    step("clock label", [this] { Label6->setText(TimeText(TimeOfDay())); });
+    step("weekday", [this] { Label1->setText(WeekdayText(shownDay_)); });
     step("bottom line", [this] { fitTodayLine(); });
     step("today's memos", [this] { TodayNote(); });
     step("first tab", [this] { SSTab1->setCurrentIndex(CalendarTab); });
@@ -404,24 +406,52 @@ void mainfrm::Form_Load() {
 void mainfrm::fitTodayLine() {
     // The today line with its lunar texts is wider than its designed box in a CJK face. It
     // takes the room it needs; the weekday and the clock follow it, narrowed to their own texts
-    // if need be, and stop short of the shutdown button.
-    const QFontMetrics metrics = Label4->fontMetrics();
-    int today = std::max(px(2175), metrics.horizontalAdvance(Label4->text()) + 4);
-    int weekday = px(855);
-    int clock = px(855);
+    // if need be, and stop short of the shutdown button. Where even that is too little (the
+    // line of a leap month), the three labels take a smaller size rather than cut a text.
+    constexpr int kGap = 3; // after each text
     const int room = cmdshutdown->x() - Label4->x();
-    if (today + weekday + clock > room) {
-        weekday = Label1->fontMetrics().horizontalAdvance(Label1->text()) + 6;
-        clock = Label6->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 4;
+    QFont font = Label3->font();
+    int today = 0, weekday = 0, clock = 0;
+    for (;;) {
+        const QFontMetrics m(font);
+        today = std::max(px(2175), m.horizontalAdvance(Label4->text()) + kGap);
+        weekday = px(855);
+        clock = px(855);
+        if (today + weekday + clock > room) {
+            weekday = m.horizontalAdvance(Label1->text()) + kGap;
+            clock = m.horizontalAdvance(QStringLiteral("00:00:00")) + kGap;
+        }
+        if (today + weekday + clock <= room || font.pointSizeF() <= 7)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 0.5);
     }
-    today = std::min(today, std::max(px(2175), room - weekday - clock));
+    for (QLabel* l : {Label4, Label1, Label6})
+        l->setFont(font);
+    today = std::min(today, room - weekday - clock);
     Label4->resize(today, Label4->height());
-    Label1->setGeometry(Label4->x() + today - 1, Label1->y(), weekday, Label1->height());
+    Label1->setGeometry(Label4->x() + today, Label1->y(), weekday, Label1->height());
     Label6->setGeometry(Label1->x() + weekday, Label6->y(), clock, Label6->height());
 }
 
 void mainfrm::Timer1_Timer() {
-    Label6->setText(TimeText(QTime::currentTime()));
+    const QDateTime now = Now();
+    Label6->setText(TimeText(now.time()));
+    // The first tick of another day, or the first after the clock was set or the machine woke
+    // up: every text that names today follows.
+    if (now.date() != shownDay_)
+        NewDay(now.date());
+}
+
+void mainfrm::NewDay(const QDate& today) {
+    const QDate yesterday = shownDay_;
+    shownDay_ = today;
+    // The calendar keeps a day the user picked; one left on the old today moves with it.
+    // Showing the selection again redraws the page with the new today marked.
+    date1->setValue(date1->value() == yesterday ? today : date1->value());
+    Label4->setText(date1->TodayLine(today));
+    Label1->setText(WeekdayText(today));
+    fitTodayLine();
+    TodayNote();
 }
 
 void mainfrm::SSTab1_Click() {

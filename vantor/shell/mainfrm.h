@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QMainWindow>
 
 #include <memory>
@@ -119,6 +120,11 @@ public:
     void Label6_Click();
     void Label7_Click();
     void ActivateWeatherTab();
+    // Moves everything that names today to `today`: the today line, the weekday, the calendar's
+    // today mark and today's memo hint. The clock calls it when it sees the date change.
+    void NewDay(const QDate& today);
+    // The day the window's texts describe.
+    QDate ShownDay() const { return shownDay_; }
     void cmdCheckTime_Click();
     void Command1_Click();
     void web1_DocumentComplete(WebBrowser* browser);
@@ -155,6 +161,7 @@ private:
     train::TrainTab* trainTab_ = nullptr;
     pages::PageWriter* linksPage_ = nullptr;
     pages::PageWriter* downloadsPage_ = nullptr;
+    QDate shownDay_;
 
     void buildControls();
     void buildMenus();

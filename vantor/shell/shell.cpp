@@ -14,13 +14,15 @@
 namespace vantor {
 
 Shell::Shell() {
-    // After a memo was added: the list is rebuilt; today's hint follows on the next visit of
-    // the calendar tab.
+    // After a memo was added: the list and today's hints are rebuilt.
     forms::RefreshMainNotes = [this] {
         if (main_) {
             main_->ListView1->clear();
             main_->ShowNote();
+            main_->TodayNote();
         }
+        if (float_)
+            float_->ShowTodayHint();
     };
     memo::BindForms();
     calendar::BindForms();
@@ -63,6 +65,13 @@ floatfrm* Shell::ShowFloat() {
     float_->show();
     float_->raise();
     return float_;
+}
+
+void Shell::BringForward() {
+    if (float_)
+        float_->Form_DblClick(); // the main window back, the strip gone
+    else
+        ShowMain();
 }
 
 void Shell::RestoreMain(bool memoTab) {

@@ -26,6 +26,9 @@ public:
     floatfrm* ShowFloat();
     // What the strip does on a double-click: the main window back, optionally on its memo tab.
     void RestoreMain(bool memoTab);
+    // What a second start of the program asks for: the main window forward, brought back from
+    // the strip (and so created anew) if the strip stands in for it.
+    void BringForward();
 
     mainfrm* Main() const { return main_; }
     floatfrm* Float() const { return float_; }

@@ -20,11 +20,11 @@ QString UnreadableMessage() {
     return QStringLiteral("服务器时间无法识别，系统时间未修改！");
 }
 
-QString SuccessMessage(const QDateTime& localNow) {
-    const QLocale locale = QLocale::system();
+QString SuccessMessage(const QDateTime& localNow, const QLocale& locale) {
+    // The long time form would add the zone's name.
     return QStringLiteral("网络校时成功!\n当前时间:") +
            locale.toString(localNow.date(), QLocale::ShortFormat) + u' ' +
-           locale.toString(localNow.time(), QLocale::LongFormat);
+           locale.toString(localNow.time(), QLocale::ShortFormat);
 }
 
 TimeSyncController::TimeSyncController(QAbstractButton* cmdCheckTime, SystemClock* clock,

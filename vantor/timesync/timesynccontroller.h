@@ -5,6 +5,7 @@
 #include "timerequest.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -20,9 +21,10 @@ namespace vantor::timesync {
 QUrl TimeAddress();
 
 // The messages of a run.
-QString FailureMessage();                          // "网络连接失败!"
-QString UnreadableMessage();                       // a 200 answer without a usable time
-QString SuccessMessage(const QDateTime& localNow); // two lines: done, and the new local time
+QString FailureMessage();    // "网络连接失败!"
+QString UnreadableMessage(); // a 200 answer without a usable time
+// Two lines: done, and the new local date and time in `locale`'s short forms, without a zone.
+QString SuccessMessage(const QDateTime& localNow, const QLocale& locale = QLocale::system());
 
 // The network time sync behind the button `cmdCheckTime` and the menu command `mnupctime`:
 // asks the time page, sets the clock from its `Date` header and tells the user. The button is

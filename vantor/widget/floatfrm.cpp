@@ -2,7 +2,9 @@
 
 #include "clocktext.h"
 #include "cncalendar.h"
+#include "nowsource.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,6 +25,9 @@ const QString kUnknownPlans = QStringLiteral("备忘录暂时无法读取");
 constexpr int px(int twips) {
     return (twips + 7) / 15;
 }
+
+// Room a label leaves beside its text, so that no glyph touches the next label.
+constexpr int kTextMargin = 4;
 } // namespace
 
 QColor GradientBandColor(int band) {
@@ -84,18 +89,63 @@ floatfrm::floatfrm(Host host, QWidget* parent)
 
 void floatfrm::Form_Load() {
     Timer1->start(1000);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(StripPosition(screen->geometry(), size()));
 
     const QDate d = date1->value();
-    Label4->setText(TimeText(QTime::currentTime()));
+    shownDay_ = d;
+    Label4->setText(TimeText(TimeOfDay()));
     Label1->setText(date1->TodayLine(d));
     Label2->setText(WeekdayText(d));
     ShowTodayHint();
+    // Placed once its texts have given it its width.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(StripPosition(screen->geometry(), size()));
 }
 
 void floatfrm::Timer1_Timer() {
-    Label4->setText(TimeText(QTime::currentTime()));
+    const QDateTime now = Now();
+    Label4->setText(TimeText(now.time()));
+    // Another day (midnight, a clock that was set, a machine that woke up): the date, weekday
+    // and memo hint follow.
+    if (now.date() != shownDay_)
+        NewDay(now.date());
+}
+
+void floatfrm::NewDay(const QDate& today) {
+    shownDay_ = today;
+    Label1->setText(date1->TodayLine(today));
+    Label2->setText(WeekdayText(today));
+    ShowTodayHint();
+}
+
+void floatfrm::FitLabels() {
+    // Each label keeps its designed box unless its text needs more; a wider label pushes the
+    // ones after it to the right, and the strip grows to hold them, keeping its centre.
+    const struct {
+        QLabel* label;
+        int left, width; // designed, in twips
+        QString widest;  // the widest text the label can show, when it changes on its own
+    } boxes[] = {
+        {Label1, 0, 2655, {}},
+        {Label2, 2640, 825, {}},
+        {Label3, 3480, 2055, {}},
+        {Label4, 5520, 1215, TimeText(QTime(20, 0, 0))},
+    };
+    int right = 0;
+    for (const auto& b : boxes) {
+        const QFontMetrics metrics(b.label->font());
+        const int text = std::max(metrics.horizontalAdvance(b.label->text()),
+                                  metrics.horizontalAdvance(b.widest));
+        const int left = std::max(px(b.left), right);
+        const int width = std::max(px(b.width), text + kTextMargin);
+        b.label->setGeometry(left, 0, width, kHeight);
+        right = left + width;
+    }
+    const int width = std::max(kWidth, right);
+    if (width != this->width()) {
+        const int centre = x() + this->width() / 2;
+        setFixedSize(width, kHeight);
+        move(centre - width / 2, y());
+    }
 }
 
 void floatfrm::ShowTodayHint() {
@@ -108,6 +158,7 @@ void floatfrm::ShowTodayHint() {
         Label3->setText(kUnknownPlans);
     else
         Label3->setText(*count >= 1 ? kHasPlans : kNoPlans);
+    FitLabels();
 }
 
 void floatfrm::paintEvent(QPaintEvent*) {

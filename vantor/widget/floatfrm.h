@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QDate>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -34,7 +35,8 @@ public:
         std::function<std::optional<int>()> countTodayNotes;
     };
 
-    static constexpr int kWidth = 451; // 6765 × 345 twips
+    // 6765 × 345 twips; wider only when the texts need it.
+    static constexpr int kWidth = 451;
     static constexpr int kHeight = 23;
 
     explicit floatfrm(Host host, QWidget* parent = nullptr);
@@ -47,7 +49,12 @@ public:
     CnCalendar* date1;
 
     void Timer1_Timer();
+    // Today's memo hint, bold when memos exist; the labels are fitted to the new text.
     void ShowTodayHint();
+    // Moves the date, weekday and memo hint to `today`; the clock calls it when the date
+    // changes under it.
+    void NewDay(const QDate& today);
+    QDate ShownDay() const { return shownDay_; }
     void Form_DblClick();
     void Label3_DblClick();
 
@@ -67,12 +74,14 @@ private:
     void pressAt(QMouseEvent* event);
     void moveWith(QMouseEvent* event);
     void restore(bool memoTab);
+    void FitLabels();
 
     Host host_;
     bool dragging_ = false;
     QPoint grab_; // pointer position at the press, relative to the window
     bool reasserting_ = false;
     bool restoring_ = false;
+    QDate shownDay_;
 };
 
 } // namespace vantor

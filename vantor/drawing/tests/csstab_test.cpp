@@ -6,6 +6,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -144,6 +145,38 @@ TEST_F(StripTest, ClicksInTheStrip) {
         EXPECT_EQ(strip->Focus(), c.focus);
         EXPECT_EQ(elsewhere->hasFocus(), !c.focus);
     }
+}
+
+// Tabs change only on a press: the wheel over the strip used to step through them.
+TEST_F(StripTest, TheWheelOverTheStripChangesNoTab) {
+    struct Case {
+        const char* name;
+        QPoint at;
+        int delta;
+    };
+    const Case cases[] = {
+        {"over a tab, away", {100, 10}, 120},
+        {"over a tab, towards", {100, 10}, -120},
+        {"over the last tab", {440, 20}, -360},
+        {"right of the last tab", {500, 10}, -120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tabs->setCurrentIndex(2);
+        auto [w, local] = Under(c.at);
+        QWheelEvent wheel(QPointF(local), QPointF(w->mapToGlobal(local)), QPoint(),
+                          QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(w, &wheel);
+        EXPECT_EQ(tabs->currentIndex(), 2);
+    }
+    // Detached, the control is as it was: the wheel is the tab bar's again.
+    strip->Detach();
+    QTabBar* bar = tabs->tabBar();
+    QWheelEvent wheel(QPointF(100, 10), QPointF(bar->mapToGlobal(QPoint(100, 10))), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_NE(tabs->currentIndex(), 2);
 }
 
 TEST_F(StripTest, HoverFollowsThePointer) {

@@ -31,8 +31,15 @@ protected:
     void SetUp() override {
         NoteFileTest::SetUp();
         SetMessageSink([this](const MessageRecord& m) { messages_.push_back(m.text); });
+        SetQuestionSink([this](const MessageRecord& m) {
+            questions_.push_back(m.text);
+            return true;
+        });
     }
-    void TearDown() override { SetMessageSink(nullptr); }
+    void TearDown() override {
+        SetQuestionSink(nullptr);
+        SetMessageSink(nullptr);
+    }
 
     // The main window as the program opens it; its start-up points AppDir at the test program,
     // so the memo book is pointed at the test's folder afterwards.
@@ -43,6 +50,7 @@ protected:
     }
 
     std::vector<QString> messages_;
+    std::vector<QString> questions_;
 };
 
 TEST_F(MemoInMainWindow, AMemoWrittenInTheEditorLivesThroughTheWholeRound) {
@@ -60,8 +68,9 @@ TEST_F(MemoInMainWindow, AMemoWrittenInTheEditorLivesThroughTheWholeRound) {
     editor->txttitle->setText(QStringLiteral("交电费"));
     QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
     EXPECT_EQ(messages_, std::vector<QString>(2, QStringLiteral("备忘录添加成功！")));
-    // Each add rebuilds the list; nothing is listed twice.
+    // Each add rebuilds the list; nothing is listed twice. Today's hint follows at once.
     EXPECT_EQ(window->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(window->lbltip->text(), QStringLiteral("今天你有安排，请注意查看！"));
 
     window->SSTab1->setCurrentIndex(mainfrm::CalendarTab);
     EXPECT_EQ(window->lbltip->text(), QStringLiteral("今天你有安排，请注意查看！"));
@@ -86,8 +95,25 @@ TEST_F(MemoInMainWindow, AMemoWrittenInTheEditorLivesThroughTheWholeRound) {
         EXPECT_EQ(window->ListView1->topLevelItemCount(), left);
     }
     EXPECT_EQ(messages_, std::vector<QString>(2, QStringLiteral("备忘录删除成功！")));
-    window->SSTab1->setCurrentIndex(mainfrm::CalendarTab);
+    EXPECT_EQ(questions_, (std::vector<QString>{QStringLiteral("确定要删除备忘录“交电费”吗？"),
+                                                QStringLiteral("确定要删除备忘录“部门例会”吗？")}));
     EXPECT_EQ(window->lbltip->text(), QStringLiteral("今天没有什么安排！"));
+}
+
+// The strip may stand beside the editor (the main window minimised): a memo for today added
+// meanwhile shows in its hint at once.
+TEST_F(MemoInMainWindow, TheStripHintFollowsAnAddWhileItIsShown) {
+    Shell shell;
+    open(shell);
+    floatfrm* strip = shell.ShowFloat();
+    ASSERT_EQ(strip->Label3->text(), QStringLiteral("今天没有什么安排！"));
+    addnotefrm* editor = addnotefrm::Show();
+    editor->txttitle->setText(QStringLiteral("取快递"));
+    QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+    EXPECT_EQ(strip->Label3->text(), QStringLiteral("注意:今天你有安排！"));
+    EXPECT_TRUE(strip->Label3->font().bold());
+    EXPECT_GE(strip->Label3->width(),
+              QFontMetrics(strip->Label3->font()).horizontalAdvance(strip->Label3->text()));
 }
 
 TEST_F(MemoInMainWindow, TheStripShowsANeutralHintWhenTheMemoBookCannotBeRead) {

@@ -90,6 +90,10 @@ protected:
         NoteFileTest::SetUp();
         SetAppDirForTesting(dir_.path());
         SetMessageSink([this](const MessageRecord& m) { messages_.push_back(m); });
+        SetQuestionSink([this](const MessageRecord& m) {
+            questions_.push_back(m);
+            return answerYes_;
+        });
         memo::BindForms();
         host_ = std::make_unique<HostWindow>();
         forms::RefreshMainNotes = [this] { host_->tab.RefreshList(); };
@@ -101,6 +105,7 @@ protected:
         forms::ShowAddNoteForm = nullptr;
         forms::ShowDateForm = nullptr;
         host_.reset();
+        SetQuestionSink(nullptr);
         SetMessageSink(nullptr);
     }
 
@@ -127,6 +132,8 @@ protected:
 
     std::unique_ptr<HostWindow> host_;
     std::vector<MessageRecord> messages_;
+    std::vector<MessageRecord> questions_;
+    bool answerYes_ = true;
 };
 
 TEST_F(MemoViews, TheEditorOpensOnceWithItsCaptionsAndDefaults) {
@@ -240,6 +247,33 @@ TEST_F(MemoViews, DeletingTheLastMemoLeavesAnEmptyListAndConfirms) {
     EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("备忘录删除成功！")});
     EXPECT_EQ(host_->txtshowinfo->toPlainText(), QStringLiteral("内容"));
     EXPECT_EQ(notefiles::RowCount(path_), 0);
+}
+
+// Deleting asks first, naming the memo; 否 keeps it, 是 deletes it. Either way today's hint
+// then tells the truth about today (it used to keep the deleted memo until a restart).
+TEST_F(MemoViews, DeletingAsksFirstAndTheHintFollows) {
+    append(memo::DayText(QDate::currentDate()), QStringLiteral("交电费"), QStringLiteral("内容"));
+    startHost();
+    ASSERT_EQ(host_->lbltip->text(), QStringLiteral("今天你有安排，请注意查看！"));
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+    host_->clickItem(0);
+
+    answerYes_ = false;
+    host_->tab.DeleteNote(); // what "删 除" runs
+    ASSERT_EQ(questions_.size(), 1u);
+    EXPECT_EQ(questions_[0].title, QStringLiteral("提示"));
+    EXPECT_EQ(questions_[0].text, QStringLiteral("确定要删除备忘录“交电费”吗？"));
+    EXPECT_EQ(questions_[0].icon, MessageIcon::Question);
+    EXPECT_EQ(notefiles::RowCount(path_), 1);
+    EXPECT_EQ(host_->ListView1->topLevelItemCount(), 1);
+    EXPECT_TRUE(messages_.empty());
+
+    answerYes_ = true;
+    host_->tab.DeleteNote(); // what "删 除" runs
+    EXPECT_EQ(questions_.size(), 2u);
+    EXPECT_EQ(notefiles::RowCount(path_), 0);
+    EXPECT_EQ(messageTexts(), QStringList{QStringLiteral("备忘录删除成功！")});
+    EXPECT_EQ(host_->lbltip->text(), QStringLiteral("今天没有什么安排！"));
 }
 
 TEST_F(MemoViews, ClicksWithNothingToActOnChangeNothing) {

@@ -86,6 +86,10 @@ bool XdgAutoStart::Disable(QString* error) {
     return true;
 }
 
+bool XdgAutoStart::IsEnabled() const {
+    return QFileInfo(EntryPath()).isFile();
+}
+
 #ifdef Q_OS_WIN
 namespace {
 class RegistryAutoStart : public AutoStart {
@@ -104,6 +108,7 @@ public:
             *error = QStringLiteral("the Run value could not be deleted");
         return false;
     }
+    bool IsEnabled() const override { return vantor::winreg::AutostartEnabled(); }
 };
 } // namespace
 

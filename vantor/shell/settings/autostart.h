@@ -14,6 +14,8 @@ public:
     // Both return false, with the reason in `error`, when the switch did not take.
     virtual bool Enable(QString* error) = 0;
     virtual bool Disable(QString* error) = 0;
+    // Whether Vantor starts at login now, as the system has it.
+    virtual bool IsEnabled() const = 0;
 };
 
 // Freedesktop autostart: the desktop entry "Vantor.desktop" in the autostart folder of the
@@ -26,6 +28,8 @@ public:
 
     bool Enable(QString* error) override;
     bool Disable(QString* error) override;
+    // The entry is there (whoever wrote it).
+    bool IsEnabled() const override;
 
     QString EntryPath() const;
 

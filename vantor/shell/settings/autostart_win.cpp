@@ -42,6 +42,15 @@ bool EnableAutostart() {
     return result == ERROR_SUCCESS;
 }
 
+bool AutostartEnabled() {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS)
+        return false;
+    const LONG result = RegQueryValueExA(handle, kRunValueName, nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(handle);
+    return result == ERROR_SUCCESS;
+}
+
 bool DisableAutostart() {
     return DeleteRegistryValue(HKEY_LOCAL_MACHINE, kRunKey, kRunValueName) == ERROR_SUCCESS;
 }

@@ -11,4 +11,7 @@ bool EnableAutostart();
 // Deletes the Run value. False when it could not be deleted; an absent value counts as deleted.
 bool DisableAutostart();
 
+// Whether the Run value exists.
+bool AutostartEnabled();
+
 } // namespace vantor::winreg

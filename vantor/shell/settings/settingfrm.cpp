@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -81,9 +83,38 @@ void settingfrm::Form_Load() {
     vantor::weather::FillProvinceBox(Combo1);
     Combo1->setCurrentIndex(0);
     Combo1_Click();
-    Check1->setCheckState(Qt::Unchecked);
+    showSaved();
+    Check1->setCheckState(autostart_->IsEnabled() ? Qt::Checked : Qt::Unchecked);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+}
+
+void settingfrm::showSaved() {
+    // Read as the weather tab reads it: each line applied in file order, a missing line leaving
+    // its choice as it is. A province that is no entry of the box stays as typed text, with an
+    // empty city list, as it was saved.
+    const QString path = appDir_ + QLatin1String(vantor::settings::kSettingsFileName);
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    vantor::settings::ReadWeatherLines(file, [this](const vantor::settings::WeatherLine& line) {
+        if (line.kind == vantor::settings::WeatherLine::Kind::Province) {
+            const int index = Combo1->findText(line.province, Qt::MatchExactly);
+            if (index >= 0)
+                Combo1->setCurrentIndex(index);
+            else
+                Combo1->setEditText(line.province);
+            Combo1_Click();
+        } else {
+            const int row = line.city.value_or(-1);
+            if (row >= 0 && row < List1->count()) {
+                List1->setCurrentRow(row);
+            } else {
+                List1->clearSelection();
+                List1->setCurrentRow(-1);
+            }
+        }
+    });
 }
 
 void settingfrm::Combo1_Click() {

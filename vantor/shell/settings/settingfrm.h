@@ -15,9 +15,10 @@ class QPushButton;
 namespace vantor {
 
 // The settings dialog "程序设置": the weather tab's default province and city, and whether
-// Vantor starts at login. It always opens on 北京 and its first city with start at login
-// unticked, whatever was saved before; "保存设置" writes Setting.ini beside the program and
-// switches start at login, "关 闭" closes without saving. Shown modally.
+// Vantor starts at login. It opens on what was saved (the province and city of Setting.ini, and
+// whether start at login is switched on now), or on 北京 and its first city when nothing was
+// saved, so that saving one change keeps the others; "保存设置" writes Setting.ini beside the
+// program and switches start at login, "关 闭" closes without saving. Shown modally.
 class settingfrm : public QDialog {
     Q_OBJECT
 public:
@@ -43,6 +44,8 @@ public:
     QString ProgramFolder() const { return appDir_; }
 
 private:
+    void showSaved();
+
     std::unique_ptr<settings::AutoStart> autostart_;
     QString appDir_;
 };

@@ -3,9 +3,11 @@
 #include "mdc.h"
 #include "shell.h"
 
+#include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -60,6 +62,15 @@ TEST(MainWindowStrip, SkinnedStripOnSSTab1) {
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w->SSTab1, below));
     EXPECT_EQ(w->SSTab1->currentIndex(), 1);
     EXPECT_EQ(Pixel(frame, 80, 20), Pixel(skin, 7, 12));
+
+    // The wheel over the tabs leaves the current tab alone.
+    for (int delta : {-120, 120}) {
+        const QPoint over(250, 15);
+        QWheelEvent wheel(QPointF(over), QPointF(bar->mapToGlobal(over)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+        EXPECT_EQ(w->SSTab1->currentIndex(), 1);
+    }
     w->close();
 }
 

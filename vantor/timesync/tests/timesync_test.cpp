@@ -224,7 +224,10 @@ TEST_F(TimeSyncTest, SuccessShowsTheNewTimeInTheLocalZoneNotGmt) {
     EXPECT_EQ(lines[0], QStringLiteral("网络校时成功!"));
     // 16:15:49 GMT is 00:15:49 the next day in Beijing.
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("当前时间:"))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral("00:15:49"))) << lines[1].toStdString();
+    // (In the machine's own short time form, with or without seconds.)
+    EXPECT_TRUE(
+        lines[1].contains(QLocale::system().toString(QTime(0, 15, 49), QLocale::ShortFormat)))
+        << lines[1].toStdString();
     EXPECT_TRUE(
         lines[1].contains(QLocale::system().toString(QDate(2026, 12, 7), QLocale::ShortFormat)))
         << lines[1].toStdString();
@@ -233,6 +236,26 @@ TEST_F(TimeSyncTest, SuccessShowsTheNewTimeInTheLocalZoneNotGmt) {
     else
         qputenv("TZ", oldTz);
     tzset();
+}
+
+// The new time is shown in the system's short date and time forms. The long time form used to
+// add the zone's name ("00:15:49 UTC", "UTC 00:15:49").
+TEST(TimeSyncSuccessText, ShortFormsOfTheSystemWithoutAZone) {
+    const QDateTime local(QDate(2026, 12, 7), QTime(0, 15, 49));
+    const struct {
+        QLocale locale;
+        const char* text;
+    } cases[] = {
+        {QLocale::c(), "网络校时成功!\n当前时间:7 Dec 2026 00:15:49"},
+        {QLocale(QLocale::Chinese, QLocale::China), "网络校时成功!\n当前时间:2026/12/7 00:15"},
+        {QLocale(QLocale::English, QLocale::UnitedStates),
+         "网络校时成功!\n当前时间:12/7/26 12:15 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "网络校时成功!\n当前时间:07.12.26 00:15"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(SuccessMessage(local, c.locale), QString::fromUtf8(c.text));
+    }
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "floatfrm.h"
 
 #include "clocktext.h"
+#include "nowsource.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -38,11 +41,17 @@ TEST(StripPosition, CentredAtTheTopOfA1920WideScreen) {
     EXPECT_EQ(p, QPoint(734, 0));
 }
 
-// A strip whose host records what the strip asks of it.
+QDateTime At(const char* text) {
+    return QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+}
+
+// A strip whose host records what the strip asks of it, on a clock the test sets.
 struct StripFixture : testing::Test {
     std::optional<int> todayCount = 0;
     QList<bool> restores; // one entry per restore, true when the memo tab was asked for
     QPointer<floatfrm> strip;
+    vantor::FakeNowSource clock{At("2026-12-12T09:30:15")};
+    vantor::ScopedNowSource useClock{&clock};
 
     void open() {
         floatfrm::Host host;
@@ -64,20 +73,106 @@ struct StripFixture : testing::Test {
 
 TEST_F(StripFixture, ShowsItsTextsAndPaintsTheGradient) {
     open();
-    EXPECT_EQ(strip->size(), QSize(451, 23));
+    EXPECT_EQ(strip->height(), 23);
     EXPECT_TRUE(strip->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(strip->windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(strip->Label1->text().startsWith(vantor::DateText(QDate::currentDate()) + " ("));
-    EXPECT_TRUE(strip->Label1->text().endsWith(")"));
-    EXPECT_EQ(strip->Label2->text(), vantor::WeekdayText(QDate::currentDate()));
-    EXPECT_EQ(strip->Label4->text().size(), 8); // HH:mm:ss
+    EXPECT_EQ(strip->Label1->text(), QStringLiteral("2026-12-12 (丙午(马)年冬月初四)"));
+    EXPECT_EQ(strip->Label2->text(), QStringLiteral("星期六"));
+    EXPECT_EQ(strip->Label4->text(), QStringLiteral("09:30:15"));
     EXPECT_EQ(strip->Label1->geometry().x(), 0);
-    EXPECT_EQ(strip->Label3->geometry().x(), 232);
-    EXPECT_EQ(strip->Label4->geometry().x(), 368);
 
     const QImage image = strip->grab().toImage();
     EXPECT_EQ(QColor(image.pixel(440, 0)), QColor(90, 255, 0));
     EXPECT_EQ(QColor(image.pixel(440, 22)), QColor(90, 195, 0));
+}
+
+// The strip used to keep its designed boxes, so that the weekday was drawn over the end of a
+// long date line. Each label now holds its whole text, in its order, and the strip grows, kept
+// centred, only as far as its texts need.
+struct WidthCase {
+    const char* now;
+    std::optional<int> count;
+    const char* date;
+    const char* weekday;
+    const char* hint;
+};
+
+class StripWidth : public StripFixture, public testing::WithParamInterface<WidthCase> {};
+
+TEST_P(StripWidth, LabelsHoldTheirTextsAndTheStripStaysCentred) {
+    const WidthCase& c = GetParam();
+    clock.Set(At(c.now));
+    todayCount = c.count;
+    open();
+    EXPECT_EQ(strip->Label1->text(), QString::fromUtf8(c.date));
+    EXPECT_EQ(strip->Label2->text(), QString::fromUtf8(c.weekday));
+    EXPECT_EQ(strip->Label3->text(), QString::fromUtf8(c.hint));
+
+    int right = 0;
+    for (QLabel* label : {strip->Label1, strip->Label2, strip->Label3, strip->Label4}) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const int text = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        EXPECT_GE(label->width(), text + 2) << "cut text";
+        EXPECT_GE(label->x(), right) << "drawn over the label before it";
+        EXPECT_EQ(label->y(), 0);
+        right = label->x() + label->width();
+    }
+    // The weekday and the clock fit their designed boxes and keep them.
+    EXPECT_EQ(strip->Label2->width(), 55);
+    EXPECT_EQ(strip->Label4->width(), 81);
+    // No room to spare beyond the designed width, and centred on the screen.
+    EXPECT_EQ(strip->width(), std::max(451, right));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_LE(std::abs(strip->geometry().center().x() - screen.center().x()), 1);
+    EXPECT_EQ(strip->y(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LongestTexts, StripWidth,
+    testing::Values(
+        // A leap month with a two-character day: the longest lunar text there is.
+        WidthCase{"2025-08-22T12:00:00", 1, "2025-08-22 (乙巳(蛇)年闰六月廿九)", "星期五",
+                  "注意:今天你有安排！"},
+        WidthCase{"2023-04-19T12:00:00", std::nullopt, "2023-04-19 (癸卯(兔)年闰二月廿九)",
+                  "星期三", "备忘录暂时无法读取"},
+        WidthCase{"2026-12-13T12:00:00", 0, "2026-12-13 (丙午(马)年冬月初五)", "星期日",
+                  "今天没有什么安排！"}));
+
+// Left running past midnight, the strip moves to the new day at its first tick there: the date
+// line, the weekday and the memo hint, which is counted again; the strip refits and stays
+// centred.
+TEST_F(StripFixture, MovesToTheNewDayAtTheFirstTickAfterMidnight) {
+    clock.Set(At("2025-08-22T23:59:59"));
+    todayCount = 0;
+    open();
+    ASSERT_EQ(strip->Label1->text(), QStringLiteral("2025-08-22 (乙巳(蛇)年闰六月廿九)"));
+    const int centre = strip->geometry().center().x();
+
+    todayCount = 2; // the memos of the new day
+    clock.Set(At("2025-08-23T00:00:00"));
+    strip->Timer1_Timer();
+    EXPECT_EQ(strip->Label4->text(), QStringLiteral("00:00:00"));
+    EXPECT_EQ(strip->Label1->text(), QStringLiteral("2025-08-23 (乙巳(蛇)年七月初一)"));
+    EXPECT_EQ(strip->Label2->text(), QStringLiteral("星期六"));
+    EXPECT_EQ(strip->Label3->text(), QStringLiteral("注意:今天你有安排！"));
+    EXPECT_TRUE(strip->Label3->font().bold());
+    EXPECT_EQ(strip->ShownDay(), QDate(2025, 8, 23));
+    EXPECT_LE(std::abs(strip->geometry().center().x() - centre), 1);
+    for (QLabel* label : {strip->Label1, strip->Label3})
+        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+
+    // A clock set back a day (or a machine that slept) is followed just the same; ticks within
+    // one day leave the texts alone.
+    todayCount = 0;
+    clock.Set(At("2025-08-22T08:00:00"));
+    strip->Timer1_Timer();
+    EXPECT_EQ(strip->Label1->text(), QStringLiteral("2025-08-22 (乙巳(蛇)年闰六月廿九)"));
+    EXPECT_EQ(strip->Label2->text(), QStringLiteral("星期五"));
+    EXPECT_EQ(strip->Label3->text(), QStringLiteral("今天没有什么安排！"));
+    todayCount = 5;
+    clock.Set(At("2025-08-22T08:00:01"));
+    strip->Timer1_Timer();
+    EXPECT_EQ(strip->Label3->text(), QStringLiteral("今天没有什么安排！"));
 }
 
 struct HintCase {

@@ -34,8 +34,10 @@ TEST(XdgAutoStartTest, EntryComesAndGoesWithTheSwitch) {
     EXPECT_EQ(autostart.EntryPath(), folder + u8("/Vantor.desktop"));
 
     QString error;
+    EXPECT_FALSE(autostart.IsEnabled());
     EXPECT_TRUE(autostart.Disable(&error)) << "nothing to remove is no failure";
     ASSERT_TRUE(autostart.Enable(&error)) << error.toStdString();
+    EXPECT_TRUE(autostart.IsEnabled());
     const QString entry = readText(autostart.EntryPath());
     EXPECT_TRUE(entry.startsWith(u8("[Desktop Entry]\n")));
     EXPECT_TRUE(entry.contains(u8("\nExec=\"/opt/my programs/Vantor\"\n"))) << entry.toStdString();
@@ -44,6 +46,7 @@ TEST(XdgAutoStartTest, EntryComesAndGoesWithTheSwitch) {
     EXPECT_EQ(readText(autostart.EntryPath()), entry);
     ASSERT_TRUE(autostart.Disable(&error));
     EXPECT_FALSE(QFileInfo::exists(autostart.EntryPath()));
+    EXPECT_FALSE(autostart.IsEnabled());
 }
 
 TEST(XdgAutoStartTest, ReportsWhatItCouldNotDo) {

@@ -42,7 +42,17 @@ protected:
 
     std::unique_ptr<vantor::settingfrm> open(bool failingAutostart = false) {
         return std::make_unique<vantor::settingfrm>(
-            nullptr, std::make_unique<FakeAutoStart>(&autostartCalls, failingAutostart));
+            nullptr,
+            std::make_unique<FakeAutoStart>(&autostartCalls, failingAutostart, &autostartOn));
+    }
+    void writeSettings(const QByteArray& bytes) {
+        QFile file(dir.filePath(u8("Setting.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    static int selectedRow(const vantor::settingfrm& form) {
+        const QList<QListWidgetItem*> selected = form.List1->selectedItems();
+        return selected.isEmpty() ? -1 : form.List1->row(selected.first());
     }
     QByteArray saved() const {
         QFile file(dir.filePath(u8("Setting.ini")));
@@ -56,6 +66,7 @@ protected:
     QTemporaryDir dir;
     QList<vantor::MessageRecord> messages;
     QStringList autostartCalls;
+    bool autostartOn = false; // whether the system starts Vantor at login
 };
 
 TEST_F(SettingFormTest, ControlsCaptionsAndSizes) {
@@ -91,19 +102,66 @@ TEST_F(SettingFormTest, ControlsCaptionsAndSizes) {
     }
 }
 
-TEST_F(SettingFormTest, OpensOnBeijingWhateverWasSaved) {
-    QFile file(dir.filePath(u8("Setting.ini")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("Autostart=1\r\nprovince=\xBA\xFE\xC4\xCF\r\ncity=6\r\n");
-    file.close();
+// The dialog used to open on 北京 with start at login unticked whatever was saved, so that
+// saving any one change reset the city and switched start at login off. It now opens on the
+// saved province and city and on whether start at login is really on.
+TEST_F(SettingFormTest, OpensOnWhatWasSaved) {
+    struct Case {
+        const char* why;
+        const char* file; // nullptr: no settings file
+        bool autostart;
+        const char* province;
+        int cities;
+        int city;
+    } cases[] = {
+        {"first run", nullptr, false, "北京", 1, 0},
+        {"first run, entry made by hand", nullptr, true, "北京", 1, 0},
+        {"saved", "Autostart=1\r\nprovince=\xBA\xFE\xC4\xCF\r\ncity=6\r\n", true, "湖南", 15, 6},
+        // The Autostart line is not what counts: the entry is.
+        {"entry removed since", "Autostart=1\r\nprovince=\xBA\xFE\xC4\xCF\r\ncity=6\r\n", false,
+         "湖南", 15, 6},
+        {"no city chosen", "Autostart=0\r\nprovince=\xB9\xE3\xB6\xAB\r\ncity=-1\r\n", false, "广东",
+         21, -1},
+        {"city past the list", "province=\xB9\xE3\xB6\xAB\r\ncity=99\r\n", false, "广东", 21, -1},
+        {"typed province", "province=\xB9\xE3\xB6\xAB \r\ncity=-1\r\n", false, "广东 ", 0, -1},
+        {"no city line", "province=\xBA\xFE\xC4\xCF\r\n", false, "湖南", 15, 0},
+        {"no province line", "city=0\r\n", false, "北京", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(dir.filePath(u8("Setting.ini")));
+        if (c.file)
+            writeSettings(QByteArray(c.file));
+        autostartOn = c.autostart;
+        auto form = open();
+        EXPECT_EQ(form->Combo1->count(), 34);
+        EXPECT_EQ(form->Combo1->currentText(), u8(c.province));
+        EXPECT_EQ(form->List1->count(), c.cities);
+        EXPECT_EQ(selectedRow(*form), c.city);
+        EXPECT_EQ(form->Check1->checkState(), c.autostart ? Qt::Checked : Qt::Unchecked);
+        EXPECT_TRUE(autostartCalls.isEmpty()) << "opening switches nothing";
+    }
+}
+
+// Saving one change and opening the dialog again shows every setting as it was left.
+TEST_F(SettingFormTest, ReopenedAfterASaveShowsWhatWasSaved) {
     auto form = open();
-    EXPECT_TRUE(form->Combo1->isEditable());
-    EXPECT_EQ(form->Combo1->count(), 34);
-    EXPECT_EQ(form->Combo1->currentText(), u8("北京"));
-    ASSERT_EQ(form->List1->count(), 1);
-    EXPECT_TRUE(form->List1->item(0)->isSelected());
-    EXPECT_EQ(form->Check1->checkState(), Qt::Unchecked);
-    EXPECT_TRUE(autostartCalls.isEmpty());
+    pickProvince(*form, 24); // 湖南
+    form->List1->setCurrentRow(6);
+    form->Check1->setCheckState(Qt::Checked);
+    form->Command1->click();
+    form.reset();
+
+    form = open();
+    EXPECT_EQ(form->Combo1->currentText(), u8("湖南"));
+    EXPECT_EQ(selectedRow(*form), 6);
+    EXPECT_EQ(form->Check1->checkState(), Qt::Checked);
+    // Saved again untouched: the same file, and start at login stays on.
+    const QByteArray before = saved();
+    form->Command1->click();
+    EXPECT_EQ(saved(), before);
+    EXPECT_TRUE(autostartOn);
+    EXPECT_EQ(autostartCalls, QStringList({u8("enable"), u8("enable")}));
 }
 
 TEST_F(SettingFormTest, PickingAProvinceSelectsItsFirstCityTypingChangesNothing) {
