@@ -12,12 +12,15 @@
 namespace vantor::agenda {
 
 // The agenda in note.db: the memo table `beiwang` as the memo book keeps it, and beside it the
-// table `memo_repeat(id, rule)` with the repeat rule of each repeating memo (a memo without a row
-// does not repeat). A file without the table (made before repeats existed) reads as a book of
-// memos that do not repeat, and gains the table on its first write here; nothing in it is lost.
+// table `memo_repeat(id, rule, sdate)` with the repeat rule of each repeating memo (a memo
+// without a row does not repeat) and a copy of the memo's stored date, so that the calendar
+// finds the repeating memos without reading (and decrypting) the whole memo table. A file
+// without the table (made before repeats existed) reads as a book of memos that do not repeat,
+// and gains the table on its first write here; nothing in it is lost.
 //
 // A deleted memo's rule row is left behind by the memo book's delete; readers ignore rows whose
-// memo is gone, and every write here drops them (and the reminder marks of memos that are gone).
+// memo is gone (or no longer has the copied date), and every write here drops them, and the
+// remembered reminders of memos that are gone.
 
 // Every memo whose date can be read, with its repeat rule, in id order.
 memo::NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path);

@@ -151,11 +151,33 @@ TEST_F(AgendaStore, RowsOfDeletedMemosAreIgnoredThenDropped) {
 
     EXPECT_TRUE(ReadAgenda(path_)->empty());
     EXPECT_EQ(CountAgendaOn(path_, QDate(2026, 12, 12)).value(), 0);
+    EXPECT_TRUE(ReadAgendaBetween(path_, QDate(2026, 12, 1), QDate(2026, 12, 31))->empty());
     EXPECT_EQ(rules().size(), 1);
 
     append(makeItem(QDate(2026, 1, 1), QStringLiteral("新")));
     EXPECT_TRUE(rules().isEmpty());
     EXPECT_EQ(Query(path_, "SELECT count(*) FROM memo_reminded"), QStringList{QStringLiteral("0")});
+}
+
+// A rule table without the copy of the memos' dates (as the first builds of the agenda made
+// it) is read through the memo table, and gains the copy on the next write.
+TEST_F(AgendaStore, RuleTableWithoutDateCopy) {
+    ASSERT_TRUE(vantor::memo::AppendNote(path_, QStringLiteral("2020-12-12"),
+                                         QStringLiteral("旧规则"), QString(),
+                                         QStringLiteral("是")));
+    ASSERT_TRUE(
+        Query(path_, "CREATE TABLE memo_repeat (id INTEGER PRIMARY KEY, rule TEXT NOT NULL)")
+            .isEmpty());
+    ASSERT_TRUE(
+        Query(path_, "INSERT INTO memo_repeat SELECT id, 'yearly-solar' FROM beiwang").isEmpty());
+    EXPECT_EQ(CountAgendaOn(path_, QDate(2026, 12, 12)).value(), 1);
+
+    append(makeItem(QDate(2026, 1, 1), QStringLiteral("新")));
+    EXPECT_EQ(Query(path_, "SELECT sdate FROM memo_repeat"),
+              QStringList{QStringLiteral("2020-12-12")});
+    const auto due = ReadAgendaOn(path_, QDate(2026, 12, 12));
+    ASSERT_TRUE(due.ok());
+    EXPECT_EQ(titles(*due), QStringList{QStringLiteral("旧规则")});
 }
 
 TEST_F(AgendaStore, UnknownRuleRepeatsNothing) {
