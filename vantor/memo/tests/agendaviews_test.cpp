@@ -11,6 +11,7 @@
 #include "notefiles.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -202,6 +203,7 @@ TEST_F(AgendaViews, ADoubleClickedMemoIsChangedInPlace) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("修改备忘录"));
     EXPECT_EQ(editor->cmdadd->text(), QStringLiteral("保 存"));
+    EXPECT_EQ(editor->Frame1->title(), QStringLiteral("修改"));
     EXPECT_EQ(editor->editingId(), id);
     EXPECT_EQ(editor->txtdate->text(), QStringLiteral("2026-12-12 14:30"));
     EXPECT_EQ(editor->txttitle->text(), QStringLiteral("开会"));
@@ -272,6 +274,7 @@ TEST_F(AgendaViews, AMemoDeletedMeanwhileIsNotWritten) {
     EXPECT_EQ(editor->txttitle->text(), QStringLiteral("改过的"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("增加备忘录"));
     EXPECT_EQ(editor->cmdadd->text(), QStringLiteral("添 加"));
+    EXPECT_EQ(editor->Frame1->title(), QStringLiteral("添加"));
     EXPECT_EQ(editor->editingId(), std::nullopt);
 }
 
