@@ -344,4 +344,31 @@ TEST_F(AgendaViews, AddsAndDeletesTellTheMarks) {
     EXPECT_EQ(marksChanged.count(), 2);
 }
 
+// Today's hint and the strip's count take every memo due today: a time of day, or a yearly
+// memo of an earlier year, is enough.
+TEST_F(AgendaViews, TodaysHintCountsTimedAndRepeatingMemos) {
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* name;
+        QDate date;
+        Repeat repeat;
+        std::optional<QTime> time;
+        int due;
+    } cases[] = {
+        {"another day", today.addDays(1), Repeat::None, std::nullopt, 0},
+        {"yearly, four years ago", today.addYears(-4), Repeat::YearlySolar, std::nullopt, 1},
+        {"yearly from next year", today.addYears(4), Repeat::YearlySolar, std::nullopt, 0},
+        {"today with a time", today, Repeat::None, QTime(23, 59), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(notefiles::Query(path_, "DELETE FROM beiwang").isEmpty());
+        append(c.date, QStringLiteral("x"), c.repeat, c.time);
+        host_->tab.TodayNote();
+        EXPECT_EQ(host_->lbltip->text(), c.due ? QStringLiteral("今天你有安排，请注意查看！")
+                                               : QStringLiteral("今天没有什么安排！"));
+        EXPECT_EQ(memo::TodayNoteCount(), c.due);
+    }
+}
+
 } // namespace
