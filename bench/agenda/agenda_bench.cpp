@@ -4,7 +4,9 @@
 // of which repeat every year (half by the solar, half by the lunar calendar, from dates up to
 // sixty years back), a third with a time of day. Then times, `rounds` times each (default 200),
 // what the calendar and today's hint ask of the agenda, every call opening and closing the file
-// as the program does, and prints the median and 95th percentile.
+// as the program does, and prints the median and 95th percentile of the time taken, and the
+// median of the processor time the calls used (on a busy machine the first includes waiting for
+// a processor).
 
 #include "agendamarks.h"
 #include "agendastore.h"
@@ -23,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -35,12 +38,25 @@ constexpr int kRepeating = 1000;
 
 struct Figures {
     double median, p95;
+    double cpuMedian; // the thread's processor time: what the figure is without other load
 };
 
+double threadCpuMs() {
+#if defined(CLOCK_THREAD_CPUTIME_ID)
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+#else
+    return 0;
+#endif
+}
+
 Figures measure(int rounds, const std::function<bool(int)>& operation) {
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     ms.reserve(rounds);
+    cpu.reserve(rounds);
     for (int i = 0; i < rounds; ++i) {
+        const double cpuStart = threadCpuMs();
         const auto start = std::chrono::steady_clock::now();
         if (!operation(i)) {
             std::fprintf(stderr, "operation failed in round %d\n", i);
@@ -49,13 +65,17 @@ Figures measure(int rounds, const std::function<bool(int)>& operation) {
         ms.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
+        cpu.push_back(threadCpuMs() - cpuStart);
     }
     std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
+    std::sort(cpu.begin(), cpu.end());
+    return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)],
+            cpu[cpu.size() / 2]};
 }
 
 void print(const char* name, Figures f) {
-    std::printf("%-44s median %8.3f ms   p95 %8.3f ms\n", name, f.median, f.p95);
+    std::printf("%-44s median %8.3f ms   p95 %8.3f ms   cpu median %8.3f ms\n", name, f.median,
+                f.p95, f.cpuMedian);
 }
 
 bool exec(sqlite3* db, const char* sql) {
@@ -131,7 +151,6 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     QTemporaryDir dir;
 
-
     const QString path = dir.filePath(QStringLiteral("note.db"));
     if (QProcess::execute(QStringLiteral(MKNOTEDB_PATH), {path}) != 0) {
         std::fprintf(stderr, "the tool could not make %s\n", qPrintable(path));
@@ -157,11 +176,12 @@ int main(int argc, char** argv) {
     std::printf("    (%d days marked on the page %s .. %s)\n", marked,
                 qPrintable(first.toString(Qt::ISODate)), qPrintable(last.toString(Qt::ISODate)));
     int paged = 0;
-    print("marks of a page, paging through 12 months", measure(rounds, [&](int i) {
-              const auto [f, l] = pageOf(today.addMonths(i % 12));
+    print("marks of a page, paging back through a year", measure(rounds, [&](int i) {
+              const auto [f, l] = pageOf(today.addMonths(-(i % 12)));
               paged = marks.marks(f, l).size();
               return paged >= 0;
           }));
+    std::printf("    (about 3 dated memos a day on those pages, besides the repeating ones)\n");
     int count = 0;
     print("CountAgendaOn (today's hint and strip)", measure(rounds, [&](int) {
               const auto n = agenda::CountAgendaOn(path, today);
