@@ -193,8 +193,8 @@ NoteResult<std::vector<AgendaItem>> readBare(const NoteDb& db, const QByteArray&
 
 // Where the memos of [from, to] occur: the memos dated in the span (whatever their time of day)
 // and the repeating memos whose rule brings them into it, each on its days there, in the order
-// of the day. With `full` the memos carry their texts and flag; without, only what the rules
-// need (for counting).
+// of the day. `detail` says how much of each memo is read: what the rules need (for counting),
+// the titles as well (for the calendar's marks; a long content is not read), or everything.
 //
 // The two reads are shaped for the file's encryption, where every page touched is a page
 // decrypted: the span's memos come from the date index alone, and the repeating memos from the
@@ -202,7 +202,9 @@ NoteResult<std::vector<AgendaItem>> readBare(const NoteDb& db, const QByteArray&
 // meanwhile, or one whose date changed elsewhere, is not taken). Only the memos that do occur
 // are then read in full.
 NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate& from,
-                                                  const QDate& to, bool full) {
+                                                  const QDate& to, AgendaDetail detail) {
+    const bool withTitles = detail != AgendaDetail::Dates;
+    const bool full = detail == AgendaDetail::Full;
     std::vector<AgendaOccurrence> found;
     auto hasRepeat = tableExists(db, "memo_repeat");
     if (!hasRepeat)
@@ -256,11 +258,13 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
     // A rule row is believed only while its memo is there with the date it copied: the memo
     // book's delete leaves the row behind. Only the memos that occur are checked, each by one
     // look-up (in the date index alone when their texts are not wanted).
-    if (found.empty() || (!full && !unchecked))
+    if (found.empty() || (!withTitles && !unchecked))
         return found;
-    auto lookup = prepare(db, full ? "SELECT sdate, stitle, scontent, stip FROM beiwang"
-                                     " WHERE id = ?2"
-                                   : "SELECT sdate FROM beiwang WHERE sdate = ?1 AND +id = ?2");
+    auto lookup =
+        prepare(db, full         ? "SELECT sdate, stitle, scontent, stip FROM beiwang"
+                                   " WHERE id = ?2"
+                    : withTitles ? "SELECT sdate, stitle FROM beiwang WHERE id = ?2"
+                                 : "SELECT sdate FROM beiwang WHERE sdate = ?1 AND +id = ?2");
     if (!lookup)
         return lookup.error();
     struct Texts {
@@ -271,12 +275,12 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
     QHash<qint64, Texts> looked;
     for (const AgendaOccurrence& o : found) {
         const bool check = unchecked && o.item.repeat != Repeat::None;
-        if (looked.contains(o.item.id) || (!full && !check))
+        if (looked.contains(o.item.id) || (!withTitles && !check))
             continue;
         sqlite3_stmt* s = lookup->get();
         sqlite3_reset(s);
         const QString copied = storedDate(o.item);
-        if (!full)
+        if (!withTitles)
             bindText(s, 1, copied);
         sqlite3_bind_int64(s, 2, o.item.id);
         const int rc = sqlite3_step(s);
@@ -285,17 +289,18 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
         Texts texts;
         texts.present = rc == SQLITE_ROW && (!check || columnText(s, 0) == copied);
         if (texts.present && full) {
-            texts.title = columnText(s, 1);
             texts.content = columnText(s, 2);
             texts.remind = columnText(s, 3) == QStringLiteral("是");
         }
+        if (texts.present && withTitles)
+            texts.title = columnText(s, 1);
         looked.insert(o.item.id, std::move(texts));
     }
     std::erase_if(found, [&](const AgendaOccurrence& o) {
         const auto it = looked.constFind(o.item.id);
         return it != looked.constEnd() && !it->present;
     });
-    if (full) {
+    if (withTitles) {
         for (AgendaOccurrence& o : found) {
             const Texts& texts = looked[o.item.id];
             o.item.title = texts.title;
@@ -492,13 +497,13 @@ NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item) {
 }
 
 NoteResult<std::vector<AgendaOccurrence>> ReadAgendaBetween(const QString& path, const QDate& from,
-                                                            const QDate& to) {
+                                                            const QDate& to, AgendaDetail detail) {
     if (!from.isValid() || !to.isValid() || from > to)
         return std::vector<AgendaOccurrence>{};
     auto db = memo::OpenNoteDb(path);
     if (!db)
         return db.error();
-    auto found = collect(*db, from, to, true);
+    auto found = collect(*db, from, to, detail);
     if (!found)
         return found.error();
     std::sort(found->begin(), found->end(), earlier);
@@ -522,7 +527,7 @@ NoteResult<int> CountAgendaOn(const QString& path, const QDate& day) {
     auto db = memo::OpenNoteDb(path);
     if (!db)
         return db.error();
-    const auto found = collect(*db, day, day, false);
+    const auto found = collect(*db, day, day, AgendaDetail::Dates);
     if (!found)
         return found.error();
     return static_cast<int>(found->size());

@@ -41,13 +41,19 @@ memo::NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& i
 memo::NoteResult<std::vector<AgendaItem>> ReadAgendaOn(const QString& path, const QDate& day);
 memo::NoteResult<int> CountAgendaOn(const QString& path, const QDate& day);
 
-// The memos that occur in [from, to] (dated in it, or repeating), each with its dates there.
+// The memos that occur in [from, to] (dated in it, or repeating), one entry for each day on
+// which one occurs, in the order of the day (memos without a time first, then by time).
 struct AgendaOccurrence {
     QDate day;
     AgendaItem item;
 };
+// How much of each memo a span read fills in: everything; or beside its date, time and rule only
+// the title (content empty, remind false), which is all the calendar's marks need and spares
+// reading long contents; or only its date, time and rule.
+enum class AgendaDetail { Full, Titles, Dates };
 memo::NoteResult<std::vector<AgendaOccurrence>>
-ReadAgendaBetween(const QString& path, const QDate& from, const QDate& to);
+ReadAgendaBetween(const QString& path, const QDate& from, const QDate& to,
+                  AgendaDetail detail = AgendaDetail::Full);
 
 // The stored words of each rule in memo_repeat, and back (an unknown word repeats nothing).
 QString RepeatRuleText(Repeat repeat);
