@@ -221,6 +221,14 @@ TEST_F(AgendaStore, OccurrencesInASpan) {
     EXPECT_EQ(month->at(0).day, QDate(2026, 2, 1));
     EXPECT_EQ(month->at(1).day, QDate(2026, 2, 16));
     EXPECT_EQ(month->at(1).item.title, QStringLiteral("除夕"));
+    EXPECT_EQ(month->at(1).item.content, QStringLiteral("除夕 的内容"));
+    // For the calendar's marks: titles without contents, the same days.
+    const auto marks =
+        ReadAgendaBetween(path_, QDate(2026, 2, 1), QDate(2026, 2, 28), AgendaDetail::Titles);
+    ASSERT_TRUE(marks.ok());
+    ASSERT_EQ(marks->size(), 2u);
+    EXPECT_EQ(marks->at(1).item.title, QStringLiteral("除夕"));
+    EXPECT_TRUE(marks->at(1).item.content.isEmpty());
 
     // A long span goes year by year.
     const auto years = ReadAgendaBetween(path_, QDate(2024, 1, 1), QDate(2026, 12, 31));
