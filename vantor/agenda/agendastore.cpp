@@ -235,14 +235,19 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
     }
 
     // The repeating memos are placed by their rules (their own date included); the others
-    // dated in the span on their date, each once.
-    QSet<qint64> placed;
+    // dated in the span on their date, each once. A memo whose rule row copied another date
+    // than it has is placed on its date and, failing the check below, not by the rule.
+    QHash<qint64, QString> ruled;
     for (const AgendaItem& item : repeating)
-        placed.insert(item.id);
+        ruled.insert(item.id, storedDate(item));
+    QSet<qint64> placed;
     for (const AgendaItem& item : *dated) {
         if (placed.contains(item.id))
             continue;
         placed.insert(item.id);
+        const auto rule = ruled.constFind(item.id);
+        if (rule != ruled.constEnd() && *rule == storedDate(item))
+            continue;
         found.push_back({item.date, item});
     }
     // A screen's span is indexed once; a long span goes year by year per memo instead.
@@ -268,44 +273,49 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
     if (!lookup)
         return lookup.error();
     struct Texts {
-        bool present = false;
         QString title, content;
         bool remind = false;
     };
-    QHash<qint64, Texts> looked;
+    QHash<qint64, Texts> texts;   // of the memos that are there
+    QHash<qint64, bool> believed; // whether a rule row's copied date is the memo's date
     for (const AgendaOccurrence& o : found) {
+        const qint64 id = o.item.id;
         const bool check = unchecked && o.item.repeat != Repeat::None;
-        if (looked.contains(o.item.id) || (!withTitles && !check))
+        if (!(withTitles && !texts.contains(id)) && !(check && !believed.contains(id)))
             continue;
         sqlite3_stmt* s = lookup->get();
         sqlite3_reset(s);
         const QString copied = storedDate(o.item);
         if (!withTitles)
             bindText(s, 1, copied);
-        sqlite3_bind_int64(s, 2, o.item.id);
+        sqlite3_bind_int64(s, 2, id);
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             return memo::NoteErrorFromEngine(db.handle(), rc);
-        Texts texts;
-        texts.present = rc == SQLITE_ROW && (!check || columnText(s, 0) == copied);
-        if (texts.present && full) {
-            texts.content = columnText(s, 2);
-            texts.remind = columnText(s, 3) == QStringLiteral("是");
+        const bool exists = rc == SQLITE_ROW;
+        if (check)
+            believed.insert(id, exists && columnText(s, 0) == copied);
+        if (exists && withTitles && !texts.contains(id)) {
+            Texts row;
+            row.title = columnText(s, 1);
+            if (full) {
+                row.content = columnText(s, 2);
+                row.remind = columnText(s, 3) == QStringLiteral("是");
+            }
+            texts.insert(id, std::move(row));
         }
-        if (texts.present && withTitles)
-            texts.title = columnText(s, 1);
-        looked.insert(o.item.id, std::move(texts));
     }
     std::erase_if(found, [&](const AgendaOccurrence& o) {
-        const auto it = looked.constFind(o.item.id);
-        return it != looked.constEnd() && !it->present;
+        if (unchecked && o.item.repeat != Repeat::None && !believed.value(o.item.id))
+            return true;
+        return withTitles && !texts.contains(o.item.id);
     });
     if (withTitles) {
         for (AgendaOccurrence& o : found) {
-            const Texts& texts = looked[o.item.id];
-            o.item.title = texts.title;
-            o.item.content = texts.content;
-            o.item.remind = texts.remind;
+            const Texts& row = texts[o.item.id];
+            o.item.title = row.title;
+            o.item.content = row.content;
+            o.item.remind = row.remind;
         }
     }
     return found;

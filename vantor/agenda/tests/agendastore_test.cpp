@@ -180,6 +180,23 @@ TEST_F(AgendaStore, RuleTableWithoutDateCopy) {
     EXPECT_EQ(titles(*due), QStringList{QStringLiteral("旧规则")});
 }
 
+// A memo whose date was changed outside the agenda keeps its new date; the rule row's old copy
+// is not believed.
+TEST_F(AgendaStore, RuleRowWithAnOutdatedDateCopy) {
+    const qint64 id =
+        append(makeItem(QDate(2020, 12, 12), QStringLiteral("改过日期"), Repeat::YearlySolar));
+    const QByteArray move =
+        QStringLiteral("UPDATE beiwang SET sdate = '2026-12-20' WHERE id = %1").arg(id).toUtf8();
+    ASSERT_TRUE(Query(path_, move.constData()).isEmpty());
+    EXPECT_EQ(CountAgendaOn(path_, QDate(2026, 12, 12)).value(), 0);
+    EXPECT_EQ(CountAgendaOn(path_, QDate(2026, 12, 20)).value(), 1);
+    const auto month = ReadAgendaBetween(path_, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    ASSERT_TRUE(month.ok());
+    ASSERT_EQ(month->size(), 1u);
+    EXPECT_EQ(month->front().day, QDate(2026, 12, 20));
+    EXPECT_EQ(month->front().item.title, QStringLiteral("改过日期"));
+}
+
 TEST_F(AgendaStore, UnknownRuleRepeatsNothing) {
     const qint64 id =
         append(makeItem(QDate(2020, 12, 12), QStringLiteral("x"), Repeat::YearlySolar));
