@@ -206,6 +206,13 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
     const bool withTitles = detail != AgendaDetail::Dates;
     const bool full = detail == AgendaDetail::Full;
     std::vector<AgendaOccurrence> found;
+    // One read transaction for all the statements: the file is locked and its first page read
+    // once, not once for every look-up.
+    if (auto begun = exec(db, "BEGIN"); !begun)
+        return begun.error();
+    const std::unique_ptr<sqlite3, void (*)(sqlite3*)> endRead(db.handle(), [](sqlite3* handle) {
+        sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    });
     auto hasRepeat = tableExists(db, "memo_repeat");
     if (!hasRepeat)
         return hasRepeat.error();
@@ -237,16 +244,16 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
     // The repeating memos are placed by their rules (their own date included); the others
     // dated in the span on their date, each once. A memo whose rule row copied another date
     // than it has is placed on its date and, failing the check below, not by the rule.
-    QHash<qint64, QString> ruled;
+    QHash<qint64, memo::NoteDate> ruled;
     for (const AgendaItem& item : repeating)
-        ruled.insert(item.id, storedDate(item));
+        ruled.insert(item.id, {item.date, item.time});
     QSet<qint64> placed;
     for (const AgendaItem& item : *dated) {
         if (placed.contains(item.id))
             continue;
         placed.insert(item.id);
         const auto rule = ruled.constFind(item.id);
-        if (rule != ruled.constEnd() && *rule == storedDate(item))
+        if (rule != ruled.constEnd() && *rule == memo::NoteDate{item.date, item.time})
             continue;
         found.push_back({item.date, item});
     }
@@ -285,16 +292,16 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
             continue;
         sqlite3_stmt* s = lookup->get();
         sqlite3_reset(s);
-        const QString copied = storedDate(o.item);
         if (!withTitles)
-            bindText(s, 1, copied);
+            bindText(s, 1, storedDate(o.item));
         sqlite3_bind_int64(s, 2, id);
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
             return memo::NoteErrorFromEngine(db.handle(), rc);
         const bool exists = rc == SQLITE_ROW;
         if (check)
-            believed.insert(id, exists && columnText(s, 0) == copied);
+            believed.insert(id,
+                            exists && columnDate(s, 0) == memo::NoteDate{o.item.date, o.item.time});
         if (exists && withTitles && !texts.contains(id)) {
             Texts row;
             row.title = columnText(s, 1);
