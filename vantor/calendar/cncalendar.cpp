@@ -2,6 +2,7 @@
 
 #include "clocktext.h"
 #include "nowsource.h"
+#include "daymarks.h"
 
 #include <QComboBox>
 #include <QHelpEvent>
@@ -28,6 +29,8 @@ const QColor kTermColour(0, 128, 0);
 const QColor kMonthStartColour(0, 0, 192);
 const QColor kLunarDayColour(96, 96, 96);
 const QColor kTodayColour(255, 128, 0);
+const QColor kDayMarkColour(0, 102, 204);
+constexpr int kTitlesInToolTip = 3;
 
 QColor Dimmed(QColor c) {
     c.setAlpha(90);
@@ -133,6 +136,16 @@ protected:
             p.setFont(labelFont);
             p.setPen(labelColour);
             p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, cell.label);
+
+            if (owner_->dayMarks_.contains(cell.date)) {
+                const int d = std::max(4, r.height() / 8);
+                p.setPen(Qt::NoPen);
+                p.setBrush(cell.inMonth ? kDayMarkColour : Dimmed(kDayMarkColour));
+                p.setRenderHint(QPainter::Antialiasing, true);
+                p.drawEllipse(QRect(r.left() + 3, r.top() + 3, d, d));
+                p.setRenderHint(QPainter::Antialiasing, false);
+                p.setBrush(Qt::NoBrush);
+            }
         }
     }
 
@@ -182,7 +195,7 @@ protected:
             const int index = indexAt(help->pos());
             const QDate date = index >= 0 ? owner_->page_[index].date : QDate();
             if (date.isValid())
-                QToolTip::showText(help->globalPos(), MonthModel::Details(date), this,
+                QToolTip::showText(help->globalPos(), owner_->toolTipText(date), this,
                                    cellRect(index));
             else
                 QToolTip::hideText();
@@ -294,14 +307,56 @@ QRect CnCalendar::cellRect(const QDate& date) const {
     return {};
 }
 
+void CnCalendar::setDayMarkProvider(const DayMarkProvider* provider) {
+    markProvider_ = provider;
+    refreshDayMarks();
+}
+
+void CnCalendar::refreshDayMarks() {
+    loadDayMarks();
+    grid_->update();
+}
+
+void CnCalendar::loadDayMarks() {
+    dayMarks_.clear();
+    if (!markProvider_)
+        return;
+    QDate first, last;
+    for (const DayCell& cell : page_) {
+        if (!cell.date.isValid())
+            continue;
+        if (!first.isValid())
+            first = cell.date;
+        last = cell.date;
+    }
+    if (first.isValid())
+        dayMarks_ = markProvider_->marks(first, last);
+}
+
+QString CnCalendar::toolTipText(const QDate& date) const {
+    QString text = MonthModel::Details(date);
+    const QStringList titles = dayMarks_.value(date);
+    if (!titles.isEmpty()) {
+        text += QStringLiteral("\n备忘：");
+        for (int i = 0; i < std::min<int>(kTitlesInToolTip, titles.size()); ++i)
+            text += QStringLiteral("\n· ") + titles[i];
+        if (titles.size() > kTitlesInToolTip)
+            text += QStringLiteral("\n……共%1项").arg(titles.size());
+    }
+    return text;
+}
+
 void CnCalendar::select(const QDate& date) {
     if (!date.isValid())
         return;
     selected_ = std::clamp(date, MonthModel::FirstDay(), MonthModel::LastDay());
     const QDate today = Today();
+    const bool newPage = selected_->year() != year_ || selected_->month() != month_;
     year_ = selected_->year();
     month_ = selected_->month();
     page_ = MonthModel::Cells(year_, month_, today);
+    if (newPage)
+        loadDayMarks();
     refresh();
 }
 

@@ -4,6 +4,8 @@
 
 #include <QColor>
 #include <QDate>
+#include <QHash>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -16,6 +18,7 @@ class QToolButton;
 namespace vantor {
 
 class CnCalendarGrid;
+class DayMarkProvider;
 
 // The month calendar control with the Chinese lunar calendar: a title area (previous/next year
 // and month, year and month boxes, "今天", the lunar year), a grid of six weeks whose cells
@@ -63,6 +66,14 @@ public:
     // Where a day of the shown page lies, in the control's coordinates (empty if not shown).
     QRect cellRect(const QDate& date) const;
 
+    // Where the marks of the user's own entries come from (not owned; nullptr for none). The
+    // grid asks it once for each page it shows and draws a dot on every marked day; the day's
+    // tool tip lists up to three titles. refreshDayMarks() asks again after the entries changed.
+    void setDayMarkProvider(const DayMarkProvider* provider);
+    void refreshDayMarks();
+    // The titles marked on a day of the shown page.
+    QStringList dayMarks(const QDate& date) const { return dayMarks_.value(date); }
+
 signals:
     // The user chose a day; value() holds it.
     void DayChosen();
@@ -80,11 +91,15 @@ private:
     void chooseDay(const QDate& date);
     void refresh();
     void layoutChildren();
+    void loadDayMarks();
+    QString toolTipText(const QDate& date) const;
 
     std::optional<QDate> selected_;
     int year_ = 0;
     int month_ = 0;
     MonthModel::Page page_;
+    const DayMarkProvider* markProvider_ = nullptr;
+    QHash<QDate, QStringList> dayMarks_;
 
     QToolButton* prevYear_;
     QToolButton* prevMonth_;

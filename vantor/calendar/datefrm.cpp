@@ -1,4 +1,5 @@
 #include "datefrm.h"
+#include "nowsource.h"
 
 #include "cncalendar.h"
 #include "forms.h"
@@ -31,7 +32,7 @@ datefrm::datefrm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void datefrm::Form_Load() {
-    CnCalendar1->setValue(QDate::currentDate());
+    CnCalendar1->setValue(Today());
 }
 
 void datefrm::CnCalendar1_DayChosen() {

@@ -1,6 +1,8 @@
 #include "shell.h"
 
 #include "addnotefrm.h"
+#include "agendamarks.h"
+#include "cncalendar.h"
 #include "datefrm.h"
 #include "floatfrm.h"
 #include "forms.h"
@@ -12,6 +14,18 @@
 #include <QTreeWidget>
 
 namespace vantor {
+
+namespace {
+
+// A calendar grid marks the days that hold memos and follows every change of the memo book.
+void showAgendaMarks(CnCalendar* calendar) {
+    memo::AgendaMarks& marks = memo::SharedAgendaMarks();
+    calendar->setDayMarkProvider(&marks);
+    QObject::connect(&marks, &memo::AgendaMarks::changed, calendar, &CnCalendar::refreshDayMarks,
+                     Qt::UniqueConnection);
+}
+
+} // namespace
 
 Shell::Shell() {
     // After a memo was added: the list and today's hints are rebuilt.
@@ -26,6 +40,7 @@ Shell::Shell() {
     };
     memo::BindForms();
     calendar::BindForms();
+    forms::ShowDateForm = [] { showAgendaMarks(datefrm::ShowForm()->CnCalendar1); };
     train::BindForms();
     countTodayNotes = memo::TodayNoteCount;
 }
@@ -45,6 +60,7 @@ mainfrm* Shell::ShowMain() {
         connect(main_, &mainfrm::minimised, this, [this] { ShowFloat(); });
         connect(main_, &mainfrm::closing, this, [this] { ShowFloat(); });
         connect(main_, &mainfrm::endRequested, this, &Shell::endRequested);
+        showAgendaMarks(main_->date1);
     }
     main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
     main_->show();

@@ -1,4 +1,5 @@
 #include "cncalendar.h"
+#include "daymarks.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -193,6 +194,103 @@ TEST_F(CnCalendarTest, ToolTipOfACellGivesTheDaysDetails) {
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("节气：冬至 04:50")))
         << S(QToolTip::text());
     EXPECT_TRUE(QToolTip::text().contains(QStringLiteral("丙午年 庚子月 庚午日")));
+}
+
+// Stands in for the user's entries: fixed titles per day, and a record of every question.
+class FakeMarks : public DayMarkProvider {
+public:
+    QHash<QDate, QStringList> marks(const QDate& first, const QDate& last) const override {
+        asked.push_back({first, last});
+        QHash<QDate, QStringList> out;
+        for (auto it = titles.begin(); it != titles.end(); ++it) {
+            if (it.key() >= first && it.key() <= last)
+                out.insert(it.key(), it.value());
+        }
+        return out;
+    }
+    QHash<QDate, QStringList> titles;
+    mutable std::vector<std::pair<QDate, QDate>> asked;
+};
+
+QString ToolTipOf(CnCalendar& calendar, const QDate& date) {
+    QWidget* grid = calendar.findChild<QWidget*>(QStringLiteral("grid"));
+    const QRect r = calendar.cellRect(date).translated(-grid->pos());
+    QHelpEvent help(QEvent::ToolTip, r.center(), grid->mapToGlobal(r.center()));
+    QCoreApplication::sendEvent(grid, &help);
+    return QToolTip::text();
+}
+
+// Counts the pixels of the mark colour in the top-left corner of a day's cell.
+int DotPixels(CnCalendar& calendar, const QDate& date) {
+    const QImage image = calendar.grab().toImage();
+    const QRect cell = calendar.cellRect(date);
+    int n = 0;
+    for (int y = cell.top(); y < cell.top() + cell.height() / 3; ++y) {
+        for (int x = cell.left(); x < cell.left() + cell.width() / 4; ++x) {
+            const QColor c(image.pixel(x, y));
+            n += c.blue() > 150 && c.red() < 80 && c.green() > 60 && c.green() < 140;
+        }
+    }
+    return n;
+}
+
+TEST_F(CnCalendarTest, DayMarksAreAskedOncePerPageAndDrawnAsDots) {
+    FakeMarks provider;
+    provider.titles = {
+        {QDate(2026, 12, 3), {QStringLiteral("交房租")}},
+        {QDate(2026, 12, 24),
+         {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四")}},
+        {QDate(2027, 1, 2), {QStringLiteral("下月的事")}},
+    };
+    calendar.setValue(QDate(2026, 12, 12));
+    EXPECT_EQ(DotPixels(calendar, QDate(2026, 12, 3)), 0); // no provider, no marks
+
+    calendar.setDayMarkProvider(&provider);
+    ASSERT_EQ(provider.asked.size(), 1u);
+    // The whole page: from Sunday 29 November to Saturday 9 January.
+    EXPECT_EQ(provider.asked[0], std::make_pair(QDate(2026, 11, 29), QDate(2027, 1, 9)));
+    EXPECT_GT(DotPixels(calendar, QDate(2026, 12, 3)), 4);
+    EXPECT_GT(DotPixels(calendar, QDate(2026, 12, 24)), 4);
+    EXPECT_EQ(DotPixels(calendar, QDate(2026, 12, 4)), 0);
+
+    // Painting and moving within the month ask nothing more.
+    calendar.setValue(QDate(2026, 12, 20));
+    QTest::keyClick(Grid(), Qt::Key_Right);
+    calendar.grab();
+    EXPECT_EQ(provider.asked.size(), 1u);
+
+    // Another month asks for its own page.
+    QTest::keyClick(Grid(), Qt::Key_PageDown);
+    ASSERT_EQ(provider.asked.size(), 2u);
+    EXPECT_EQ(provider.asked[1], std::make_pair(QDate(2026, 12, 27), QDate(2027, 2, 6)));
+
+    // After the entries change, a refresh shows the new state.
+    calendar.setValue(QDate(2026, 12, 12));
+    provider.titles.remove(QDate(2026, 12, 3));
+    EXPECT_GT(DotPixels(calendar, QDate(2026, 12, 3)), 4); // still the page's answer
+    calendar.refreshDayMarks();
+    EXPECT_EQ(DotPixels(calendar, QDate(2026, 12, 3)), 0);
+
+    calendar.setDayMarkProvider(nullptr);
+    EXPECT_EQ(DotPixels(calendar, QDate(2026, 12, 24)), 0);
+    EXPECT_TRUE(calendar.dayMarks(QDate(2026, 12, 24)).isEmpty());
+}
+
+TEST_F(CnCalendarTest, ToolTipListsUpToThreeTitlesOfTheDay) {
+    FakeMarks provider;
+    provider.titles = {
+        {QDate(2026, 12, 3), {QStringLiteral("交房租")}},
+        {QDate(2026, 12, 24),
+         {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"), QStringLiteral("四")}},
+    };
+    calendar.setDayMarkProvider(&provider);
+    calendar.setValue(QDate(2026, 12, 12));
+
+    const QString one = ToolTipOf(calendar, QDate(2026, 12, 3));
+    EXPECT_TRUE(one.endsWith(QStringLiteral("\n备忘：\n· 交房租"))) << S(one);
+    const QString four = ToolTipOf(calendar, QDate(2026, 12, 24));
+    EXPECT_TRUE(four.endsWith(QStringLiteral("\n备忘：\n· 一\n· 二\n· 三\n……共4项"))) << S(four);
+    EXPECT_FALSE(ToolTipOf(calendar, QDate(2026, 12, 4)).contains(QStringLiteral("备忘")));
 }
 
 } // namespace

@@ -179,6 +179,10 @@ NoteResult<NoteDb> OpenNoteDb(const QString& path) {
     return db;
 }
 
+NoteError NoteErrorFromEngine(sqlite3* db, int rc) {
+    return errorFrom(db, rc);
+}
+
 NoteResult<std::vector<NoteRecord>> ReadLatestNotes(const QString& path) {
     auto op = startOperation(path, kLatestSql);
     if (!op)

@@ -105,6 +105,10 @@ inline constexpr int kNoteBusyTimeoutMs = 5000;
 // error; a wrong key shows only with the first statement (a Key error there).
 NoteResult<NoteDb> OpenNoteDb(const QString& path);
 
+// Sorts a failure of the engine on `db` (result code `rc`) into the kinds above, for code that
+// runs its own statements on an OpenNoteDb connection.
+NoteError NoteErrorFromEngine(sqlite3* db, int rc);
+
 // The newest memos by date, newest first: 20, or more when several memos share the date of the
 // twentieth. Memos of the same date come newest entry first.
 NoteResult<std::vector<NoteRecord>> ReadLatestNotes(const QString& path);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QtGlobal>
+
+#include <optional>
+
+namespace vantor::agenda {
+
+// How a memo comes back: not at all, every year on its month and day, or every year on its
+// lunar month and day.
+enum class Repeat {
+    None,        // 不重复
+    YearlySolar, // 每年（公历）
+    YearlyLunar, // 每年（农历）
+};
+
+// One memo of the book with what the agenda adds to it.
+struct AgendaItem {
+    qint64 id = 0;
+    QDate date;                // the memo's own date (sdate)
+    std::optional<QTime> time; // its time of day, when sdate has one
+    QString title;             // stitle
+    QString content;           // scontent
+    bool remind = false;       // stip == "是"
+    Repeat repeat = Repeat::None;
+};
+
+} // namespace vantor::agenda
