@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace vantor {
 
@@ -29,6 +30,8 @@ const QColor kMonthStartColour(0, 0, 192);
 const QColor kLunarDayColour(96, 96, 96);
 const QColor kTodayColour(255, 128, 0);
 const QColor kDayMarkColour(0, 102, 204);
+const QColor kDayOffColour(220, 0, 0);
+const QColor kMakeUpColour(80, 80, 80);
 constexpr int kTitlesInToolTip = 3;
 
 QColor Dimmed(QColor c) {
@@ -89,6 +92,8 @@ protected:
         dayFont.setBold(true);
         QFont labelFont = font();
         labelFont.setPixelSize(std::max(8, cellHeight * 10 / 27));
+        QFont markFont = font();
+        markFont.setPixelSize(std::max(8, cellHeight * 9 / 27));
 
         for (int i = 0; i < MonthModel::kRows * MonthModel::kColumns; ++i) {
             const DayCell& cell = owner_->page_[i];
@@ -106,7 +111,9 @@ protected:
                 p.drawRect(r.adjusted(0, 0, -1, -1));
             }
 
-            QColor numberColour = cell.weekend || cell.kind == DayCell::Kind::Festival
+            const bool dayOff = cell.holiday.kind == holidays::DayKind::DayOff;
+            const bool makeUp = cell.holiday.kind == holidays::DayKind::MakeUpWorkday;
+            QColor numberColour = cell.weekend || dayOff || cell.kind == DayCell::Kind::Festival
                                       ? kWeekendColour
                                       : QColor(Qt::black);
             QColor labelColour = kLunarDayColour;
@@ -136,6 +143,15 @@ protected:
             p.setPen(labelColour);
             p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, cell.label);
 
+            if (dayOff || makeUp) {
+                QColor markColour = dayOff ? kDayOffColour : kMakeUpColour;
+                if (!cell.inMonth)
+                    markColour = Dimmed(markColour);
+                p.setFont(markFont);
+                p.setPen(markColour);
+                p.drawText(r.adjusted(0, 1, -2, 0), Qt::AlignRight | Qt::AlignTop,
+                           dayOff ? QStringLiteral("休") : QStringLiteral("班"));
+            }
             if (owner_->dayMarks_.contains(cell.date)) {
                 const int d = std::max(4, r.height() / 8);
                 p.setPen(Qt::NoPen);
@@ -177,6 +193,9 @@ protected:
         case Qt::Key_PageDown:
             owner_->moveMonths(1);
             break;
+        case Qt::Key_Home:
+            owner_->select(QDate::currentDate());
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             owner_->chooseDay(current);
@@ -184,6 +203,21 @@ protected:
         default:
             QWidget::keyPressEvent(event);
             return;
+        }
+        event->accept();
+    }
+
+    // The wheel turns the month: away from the user back, towards the user forward, one month
+    // per notch (fine-grained wheels add up to a notch).
+    void wheelEvent(QWheelEvent* event) override {
+        wheelDelta_ += event->angleDelta().y();
+        while (wheelDelta_ >= 120) {
+            wheelDelta_ -= 120;
+            owner_->moveMonths(-1);
+        }
+        while (wheelDelta_ <= -120) {
+            wheelDelta_ += 120;
+            owner_->moveMonths(1);
         }
         event->accept();
     }
@@ -205,6 +239,7 @@ protected:
 
 private:
     CnCalendar* owner_;
+    int wheelDelta_ = 0;
 };
 
 CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
@@ -383,7 +418,7 @@ void CnCalendar::refresh() {
     }
     const QDate current = value();
     lunarYear_->setText(DateText1(current));
-    bottom_->setText(QStringLiteral("%1  农历%2").arg(DateText(current), DateText2(current)));
+    bottom_->setText(MonthModel::DetailLine(current));
     prevYear_->setEnabled(QDate(year_, month_, 1).addMonths(-12) >= MonthModel::FirstDay());
     prevMonth_->setEnabled(QDate(year_, month_, 1).addMonths(-1) >= MonthModel::FirstDay());
     nextMonth_->setEnabled(QDate(year_, month_, 1).addMonths(1) <= MonthModel::LastDay());

@@ -134,15 +134,19 @@ QList<HolidayDay> HolidayTable::arrangement(int year) const {
     return years_.value(year);
 }
 
-QString DayText(const QDate& date, const DayInfo& info) {
+QString DayText(const QDate& date, const HolidayTable& table) {
+    const DayInfo info = table.lookup(date);
     switch (info.kind) {
     case DayKind::DayOff:
         return info.name + QStringLiteral(" 休");
     case DayKind::MakeUpWorkday:
         return info.name + QStringLiteral(" 调休上班");
-    case DayKind::Unpublished:
-        return date.isValid() ? QStringLiteral("%1年节假日安排尚未公布").arg(date.year())
-                              : QString();
+    case DayKind::Unpublished: {
+        const QList<int> known = table.knownYears();
+        if (date.isValid() && !known.isEmpty() && date.year() > known.last())
+            return QStringLiteral("%1年节假日安排尚未公布").arg(date.year());
+        break;
+    }
     case DayKind::Workday:
     case DayKind::Weekend:
         break;

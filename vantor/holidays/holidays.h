@@ -77,9 +77,9 @@ private:
     std::vector<std::array<quint8, 12 * 31>> codes_;
 };
 
-// The short text for a day: "国庆节 休", "国庆节 调休上班", "2027年节假日安排尚未公布", or empty
-// for an ordinary day of a known year.
-QString DayText(const QDate& date, const DayInfo& info);
+// The short text for a day of `table`: "国庆节 休", "国庆节 调休上班", "2027年节假日安排尚未公布"
+// for a day after the last known year, or empty (an ordinary day; a year before any data).
+QString DayText(const QDate& date, const HolidayTable& table);
 
 // Where the holiday files live: beside the program in a portable folder (one that holds a file
 // `portable` or its own `holidays.json`), otherwise $XDG_CONFIG_HOME/vantor.

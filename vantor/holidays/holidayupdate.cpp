@@ -83,8 +83,7 @@ void HolidayUpdater::onFinished() {
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return fail(QStringLiteral("不能写入“%1”。").arg(QDir::toNativeSeparators(path)));
     ReloadHolidays();
-    emit finished(true,
-                  QStringLiteral("节假日数据已更新，现有 %1的安排。").arg(YearsText(*years)));
+    emit finished(true, QStringLiteral("节假日数据已更新，现有 %1的安排。").arg(YearsText(*years)));
 }
 
 bool AutomaticCheckDue(const QDate& today, const QDate& lastCheck, const HolidayTable& table) {

@@ -117,9 +117,10 @@ TEST(HolidayText, NamesTheDay) {
         {QDate(2026, 10, 12), ""},
         {QDate(2026, 10, 11), ""},
         {QDate(2027, 10, 1), "2027年节假日安排尚未公布"},
+        {QDate(2003, 10, 1), ""}, // before any data: nothing to say
     };
     for (const auto& c : cases)
-        EXPECT_EQ(S(DayText(c.date, table.lookup(c.date))), c.text);
+        EXPECT_EQ(S(DayText(c.date, table)), c.text);
 }
 
 // A configuration folder of the test's own, with the shown table read from it.
