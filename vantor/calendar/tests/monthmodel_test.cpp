@@ -11,6 +11,13 @@ std::string S(const QString& s) {
     return s.toStdString();
 }
 
+// The calendar's tests see the embedded arrangements, whatever files the user running them has.
+class EmbeddedHolidays : public ::testing::Environment {
+    void SetUp() override { holidays::SetHolidaysForTesting(holidays::HolidayTable::Embedded()); }
+};
+[[maybe_unused]] auto* const kEmbeddedHolidays =
+    ::testing::AddGlobalTestEnvironment(new EmbeddedHolidays);
+
 TEST(MonthModelTest, PagesStartOnSundayAndHoldTheMonthsDays) {
     struct Case {
         int year, month;
