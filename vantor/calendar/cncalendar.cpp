@@ -288,6 +288,12 @@ CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
     connect(monthBox_, &QComboBox::activated, this,
             [this](int index) { moveMonths(index + 1 - month_); });
 
+    // New holiday data (a download, a reload) redraws the page shown.
+    connect(holidays::Notifier(), &holidays::HolidayNotifier::changed, this, [this] {
+        page_ = MonthModel::Cells(year_, month_, QDate::currentDate());
+        refresh();
+    });
+
     setFocusProxy(grid_);
     resize(423, 235);
     select(QDate::currentDate());

@@ -184,11 +184,20 @@ void ReloadHolidays() {
     HolidayTable table = HolidayTable::Embedded();
     MergeFile(table, DownloadFilePath());
     MergeFile(table, UserFilePath());
+    const bool first = !Shared();
     Shared() = std::move(table);
+    if (!first)
+        emit Notifier()->changed();
 }
 
 void SetHolidaysForTesting(const HolidayTable& table) {
     Shared() = table;
+    emit Notifier()->changed();
+}
+
+HolidayNotifier* Notifier() {
+    static HolidayNotifier notifier;
+    return &notifier;
 }
 
 } // namespace vantor::holidays

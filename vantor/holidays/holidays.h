@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -97,5 +98,13 @@ const HolidayTable& Holidays();
 void ReloadHolidays();
 // For tests and benchmarks: show this table instead.
 void SetHolidaysForTesting(const HolidayTable& table);
+
+// Tells the views when the shown table changed (a download, a reload).
+class HolidayNotifier : public QObject {
+    Q_OBJECT
+signals:
+    void changed();
+};
+HolidayNotifier* Notifier();
 
 } // namespace vantor::holidays

@@ -385,5 +385,19 @@ TEST_F(CnCalendarTest, AYearWithoutDataShowsNoMarksAndSaysSo) {
     EXPECT_FALSE(ToolTipOf(calendar, QDate(2026, 12, 31)).contains(QStringLiteral("公布")));
 }
 
+TEST_F(CnCalendarTest, NewHolidayDataRedrawsTheShownPage) {
+    calendar.setValue(QDate(2027, 1, 15));
+    auto lastLine = [&](const QDate& d) {
+        return S(ToolTipOf(calendar, d).section(QLatin1Char('\n'), -1));
+    };
+    EXPECT_EQ(lastLine(QDate(2027, 1, 1)), "2027年节假日安排尚未公布");
+    holidays::HolidayTable table = holidays::HolidayTable::Embedded();
+    table.merge({{2027, {holidays::HolidayDay{QDate(2027, 1, 1), true, QStringLiteral("元旦")}}}});
+    holidays::SetHolidaysForTesting(table);
+    EXPECT_EQ(lastLine(QDate(2027, 1, 1)), "元旦 休");
+    holidays::SetHolidaysForTesting(holidays::HolidayTable::Embedded());
+    EXPECT_EQ(lastLine(QDate(2027, 1, 1)), "2027年节假日安排尚未公布");
+}
+
 } // namespace
 } // namespace vantor
