@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
@@ -94,12 +95,25 @@ protected:
         labelFont.setPixelSize(std::max(8, cellHeight * 10 / 27));
         QFont markFont = font();
         markFont.setPixelSize(std::max(8, cellHeight * 9 / 27));
+        if (markFont != markFont_) {
+            markFont_ = markFont;
+            markPictures_.clear();
+        }
 
-        for (int i = 0; i < MonthModel::kRows * MonthModel::kColumns; ++i) {
-            const DayCell& cell = owner_->page_[i];
+        // One pass per kind of ink, so that the painter changes its font three times per page
+        // rather than three times per day.
+        constexpr int kCells = MonthModel::kRows * MonthModel::kColumns;
+        const MonthModel::Page& page = owner_->page_;
+        auto inner = [this](int i) { return cellRect(i).adjusted(1, 1, -1, -1); };
+        auto shown = [](const QColor& c, const DayCell& cell) {
+            return cell.inMonth ? c : Dimmed(c);
+        };
+
+        for (int i = 0; i < kCells; ++i) {
+            const DayCell& cell = page[i];
             if (!cell.date.isValid())
                 continue;
-            const QRect r = cellRect(i).adjusted(1, 1, -1, -1);
+            const QRect r = inner(i);
             if (cell.date == selected)
                 p.fillRect(r, owner_->select_);
             if (cell.date == today) {
@@ -110,12 +124,27 @@ protected:
                 p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
                 p.drawRect(r.adjusted(0, 0, -1, -1));
             }
+        }
 
-            const bool dayOff = cell.holiday.kind == holidays::DayKind::DayOff;
-            const bool makeUp = cell.holiday.kind == holidays::DayKind::MakeUpWorkday;
-            QColor numberColour = cell.weekend || dayOff || cell.kind == DayCell::Kind::Festival
-                                      ? kWeekendColour
-                                      : QColor(Qt::black);
+        p.setFont(dayFont);
+        for (int i = 0; i < kCells; ++i) {
+            const DayCell& cell = page[i];
+            if (!cell.date.isValid())
+                continue;
+            const QRect r = inner(i);
+            const bool red = cell.weekend || cell.holiday.kind == holidays::DayKind::DayOff ||
+                             cell.kind == DayCell::Kind::Festival;
+            p.setPen(shown(red ? kWeekendColour : QColor(Qt::black), cell));
+            p.drawText(QRect(r.left(), r.top(), r.width(), r.height() * 11 / 20),
+                       Qt::AlignHCenter | Qt::AlignBottom, QString::number(cell.date.day()));
+        }
+
+        p.setFont(labelFont);
+        for (int i = 0; i < kCells; ++i) {
+            const DayCell& cell = page[i];
+            if (!cell.date.isValid())
+                continue;
+            const QRect r = inner(i);
             QColor labelColour = kLunarDayColour;
             switch (cell.kind) {
             case DayCell::Kind::Festival:
@@ -130,36 +159,37 @@ protected:
             case DayCell::Kind::LunarDay:
                 break;
             }
-            if (!cell.inMonth) {
-                numberColour = Dimmed(numberColour);
-                labelColour = Dimmed(labelColour);
-            }
-            const QRect top(r.left(), r.top(), r.width(), r.height() * 11 / 20);
-            const QRect bottom(r.left(), top.bottom(), r.width(), r.bottom() - top.bottom());
-            p.setFont(dayFont);
-            p.setPen(numberColour);
-            p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, QString::number(cell.date.day()));
-            p.setFont(labelFont);
-            p.setPen(labelColour);
-            p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, cell.label);
+            const int top = r.top() + r.height() * 11 / 20 - 1;
+            p.setPen(shown(labelColour, cell));
+            p.drawText(QRect(r.left(), top, r.width(), r.bottom() - top),
+                       Qt::AlignHCenter | Qt::AlignTop, cell.label);
+        }
 
-            if (dayOff || makeUp) {
-                QColor markColour = dayOff ? kDayOffColour : kMakeUpColour;
-                if (!cell.inMonth)
-                    markColour = Dimmed(markColour);
-                p.setFont(markFont);
-                p.setPen(markColour);
-                p.drawText(r.adjusted(0, 1, -2, 0), Qt::AlignRight | Qt::AlignTop,
-                           dayOff ? QStringLiteral("休") : QStringLiteral("班"));
-            }
-            if (owner_->dayMarks_.contains(cell.date)) {
+        // 休 and 班 in the top right corner, stamped from small pictures drawn once.
+        for (int i = 0; i < kCells; ++i) {
+            const DayCell& cell = page[i];
+            const bool dayOff = cell.holiday.kind == holidays::DayKind::DayOff;
+            if (!cell.date.isValid() ||
+                (!dayOff && cell.holiday.kind != holidays::DayKind::MakeUpWorkday))
+                continue;
+            const QPixmap& mark = markPicture(dayOff, cell.inMonth, markFont);
+            const QRect r = inner(i);
+            p.drawPixmap(r.right() - 1 - int(mark.width() / mark.devicePixelRatio()), r.top() + 1,
+                         mark);
+        }
+
+        // A dot in the top left corner of each day that holds the user's entries.
+        if (!owner_->dayMarks_.isEmpty()) {
+            p.setPen(Qt::NoPen);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            for (int i = 0; i < kCells; ++i) {
+                const DayCell& cell = page[i];
+                if (!cell.date.isValid() || !owner_->dayMarks_.contains(cell.date))
+                    continue;
+                const QRect r = inner(i);
                 const int d = std::max(4, r.height() / 8);
-                p.setPen(Qt::NoPen);
-                p.setBrush(cell.inMonth ? kDayMarkColour : Dimmed(kDayMarkColour));
-                p.setRenderHint(QPainter::Antialiasing, true);
+                p.setBrush(shown(kDayMarkColour, cell));
                 p.drawEllipse(QRect(r.left() + 3, r.top() + 3, d, d));
-                p.setRenderHint(QPainter::Antialiasing, false);
-                p.setBrush(Qt::NoBrush);
             }
         }
     }
@@ -238,8 +268,31 @@ protected:
     }
 
 private:
+    // The picture of 休 (dayOff) or 班 in a font, dimmed for the neighbouring months' days.
+    const QPixmap& markPicture(bool dayOff, bool inMonth, const QFont& font) {
+        const int key = (dayOff ? 2 : 0) | (inMonth ? 1 : 0);
+        auto it = markPictures_.find(key);
+        if (it != markPictures_.end())
+            return *it;
+        const QString text = dayOff ? QStringLiteral("休") : QStringLiteral("班");
+        const QFontMetrics metrics(font);
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture(QSize(metrics.horizontalAdvance(text), metrics.height()) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setFont(font);
+        const QColor ink = dayOff ? kDayOffColour : kMakeUpColour;
+        p.setPen(inMonth ? ink : Dimmed(ink));
+        p.drawText(QRect(QPoint(0, 0), picture.size() / ratio), Qt::AlignCenter, text);
+        p.end();
+        return *markPictures_.insert(key, picture);
+    }
+
     CnCalendar* owner_;
     int wheelDelta_ = 0;
+    QFont markFont_;
+    QHash<int, QPixmap> markPictures_;
 };
 
 CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
