@@ -165,17 +165,23 @@ protected:
                        Qt::AlignHCenter | Qt::AlignTop, cell.label);
         }
 
-        // 休 and 班 in the top right corner, stamped from small pictures drawn once.
+        // 休 and 班, stamped from small pictures drawn once.
+        const QFontMetrics dayMetrics(dayFont);
+        const int digit = dayMetrics.horizontalAdvance(QLatin1Char('0'));
         for (int i = 0; i < kCells; ++i) {
             const DayCell& cell = page[i];
             const bool dayOff = cell.holiday.kind == holidays::DayKind::DayOff;
             if (!cell.date.isValid() ||
                 (!dayOff && cell.holiday.kind != holidays::DayKind::MakeUpWorkday))
                 continue;
+            // Right beside the day's number, level with its top, inside the cell.
             const QPixmap& mark = markPicture(dayOff, cell.inMonth, markFont);
             const QRect r = inner(i);
-            p.drawPixmap(r.right() - 1 - int(mark.width() / mark.devicePixelRatio()), r.top() + 1,
-                         mark);
+            const int markWidth = int(mark.width() / mark.devicePixelRatio());
+            const int numberRight = r.center().x() + (cell.date.day() < 10 ? digit : 2 * digit) / 2;
+            const int numberTop = r.top() + r.height() * 11 / 20 - dayMetrics.ascent();
+            p.drawPixmap(std::min(numberRight + 2, r.right() - markWidth),
+                         std::max(r.top() + 1, numberTop), mark);
         }
 
         // A dot in the top left corner of each day that holds the user's entries.

@@ -342,8 +342,8 @@ int PixelsOf(const QImage& image, const QRect& cell, QRectF part, Ink ink) {
 TEST_F(CnCalendarTest, HolidayMarksAndWeekendsOfOctober2026) {
     calendar.setValue(QDate(2026, 10, 20));
     const QImage image = calendar.grab().toImage();
-    const QRectF corner(0.6, 0.0, 0.4, 0.45);  // where 休 and 班 stand
-    const QRectF number(0.2, 0.1, 0.45, 0.45); // the day's number, left of the mark
+    const QRectF corner(0.65, 0.0, 0.35, 0.5); // where 休 and 班 stand
+    const QRectF number(0.25, 0.1, 0.3, 0.45); // the day's number, left of the mark
     const struct {
         QDate date;
         bool off, worked, redNumber;
@@ -377,7 +377,7 @@ TEST_F(CnCalendarTest, AYearWithoutDataShowsNoMarksAndSaysSo) {
     // December 2026 is known and has no arrangement; 2 January 2027 is shown, unknown.
     for (const QDate& date : {QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2027, 1, 2)}) {
         const QRect cell = calendar.cellRect(date);
-        EXPECT_EQ(PixelsOf(image, cell, QRectF(0.6, 0.0, 0.4, 0.45), Ink::Red), 0)
+        EXPECT_EQ(PixelsOf(image, cell, QRectF(0.65, 0.0, 0.35, 0.5), Ink::Red), 0)
             << S(date.toString(Qt::ISODate));
     }
     EXPECT_EQ(S(ToolTipOf(calendar, QDate(2027, 1, 1)).section(QLatin1Char('\n'), -1)),
