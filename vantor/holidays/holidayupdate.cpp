@@ -23,6 +23,24 @@ QString YearsText(const HolidayYears& years) {
                          : QStringLiteral("%1—%2 年").arg(first).arg(last);
 }
 
+// Why a transfer failed, in the user's words.
+QString NetworkProblem(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("找不到服务器，请检查网络连接。");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("服务器拒绝连接。");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("服务器中途断开了连接。");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("服务器没有及时应答。");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("安全连接失败。");
+    default:
+        return QStringLiteral("网络错误（代码 %1）。").arg(int(error));
+    }
+}
+
 } // namespace
 
 HolidayUpdater::HolidayUpdater(QObject* parent)
@@ -69,7 +87,7 @@ void HolidayUpdater::onFinished() {
     if (status != 0 && status != 200)
         return fail(QStringLiteral("服务器回答 %1。").arg(status));
     if (reply->error() != QNetworkReply::NoError)
-        return fail(QStringLiteral("下载失败（%1）。").arg(reply->errorString()));
+        return fail(NetworkProblem(reply->error()));
 
     const QByteArray bytes = reply->readAll();
     QString error;

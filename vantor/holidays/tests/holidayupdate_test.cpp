@@ -118,6 +118,7 @@ TEST_F(HolidayUpdateTest, NothingListeningFailsWithoutTouchingTheCopy) {
         QUrl(QStringLiteral("http://127.0.0.1:%1/x.json").arg(testsupport::unusedLocalPort())));
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(finished[0][0].toBool());
+    EXPECT_EQ(finished[0][1].toString(), QStringLiteral("节假日数据没有更新：服务器拒绝连接。"));
     EXPECT_EQ(Copy(), kOldCopy);
 }
 
