@@ -51,6 +51,10 @@ bool ReadDays(const QJsonObject& object, bool dayOff, QMap<QDate, HolidayDay>& d
 
 } // namespace
 
+int ArrangementYear(const QDate& date, const QString& name) {
+    return date.month() == 12 && name == QStringLiteral("元旦") ? date.year() + 1 : date.year();
+}
+
 QString DisplayName(const QString& name) {
     static const QMap<QString, QString> kNames = {
         {QStringLiteral("清明"), QStringLiteral("清明节")},

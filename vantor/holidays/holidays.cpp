@@ -57,10 +57,6 @@ void MergeFile(HolidayTable& table, const QString& path) {
 
 } // namespace
 
-int ArrangementYear(const QDate& date, const QString& name) {
-    return date.month() == 12 && name == QStringLiteral("元旦") ? date.year() + 1 : date.year();
-}
-
 HolidayTable::HolidayTable() : codes_(kLastYear - kFirstYear + 1) {}
 
 HolidayTable HolidayTable::Embedded() {

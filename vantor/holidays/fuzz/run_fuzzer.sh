@@ -17,9 +17,9 @@ printf '[1,2,{"holidays":null}]' >"$work/corpus/array"
 
 "$cxx" -std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined \
     -fno-sanitize-recover=undefined \
-    $(pkg-config --cflags Qt6Core Qt6Network) -I"$here/.." \
-    "$here/holidayfile_fuzzer.cpp" "$here/../holidayfile.cpp" "$here/../holidays.cpp" \
-    $(pkg-config --libs Qt6Core Qt6Network) -o "$work/holidayfile_fuzzer"
+    $(pkg-config --cflags Qt6Core) -I"$here/.." \
+    "$here/holidayfile_fuzzer.cpp" "$here/../holidayfile.cpp" \
+    $(pkg-config --libs Qt6Core) -o "$work/holidayfile_fuzzer"
 
 "$work/holidayfile_fuzzer" -max_total_time="$seconds" -max_len=100000 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$work/corpus"
