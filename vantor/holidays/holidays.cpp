@@ -150,16 +150,20 @@ QString DayText(const QDate& date, const HolidayTable& table) {
     return {};
 }
 
-QString HolidayFolder() {
-    const QString appDir =
-        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+QString HolidayFolderFor(const QString& appDir, const QString& xdgConfigHome, const QString& home) {
     if (!appDir.isEmpty() && (QFileInfo::exists(appDir + QStringLiteral("/portable")) ||
                               QFileInfo::exists(appDir + QStringLiteral("/holidays.json"))))
         return appDir;
-    QString config = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-    if (config.isEmpty() || !QDir::isAbsolutePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString config = !xdgConfigHome.isEmpty() && QDir::isAbsolutePath(xdgConfigHome)
+                               ? xdgConfigHome
+                               : home + QStringLiteral("/.config");
     return config + QStringLiteral("/vantor");
+}
+
+QString HolidayFolder() {
+    return HolidayFolderFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                                         : QString(),
+                            QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QDir::homePath());
 }
 
 QString UserFilePath() {

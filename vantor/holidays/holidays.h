@@ -85,6 +85,9 @@ QString DayText(const QDate& date, const HolidayTable& table);
 // Where the holiday files live: beside the program in a portable folder (one that holds a file
 // `portable` or its own `holidays.json`), otherwise $XDG_CONFIG_HOME/vantor.
 QString HolidayFolder();
+// The rule itself: `appDir` when it holds `portable` or `holidays.json`, else
+// `xdgConfigHome`/vantor when that is an absolute path, else `home`/.config/vantor.
+QString HolidayFolderFor(const QString& appDir, const QString& xdgConfigHome, const QString& home);
 // The user's own file, which adds or replaces whole years.
 QString UserFilePath();
 // The last good download.

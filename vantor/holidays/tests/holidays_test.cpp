@@ -218,6 +218,25 @@ TEST_F(HolidayFilesTest, BadUserFilesAreIgnoredWithALine) {
     }
 }
 
+TEST(HolidayFolder, PortableFolderOrTheUsersConfiguration) {
+    QTemporaryDir plain, portable, dropped;
+    QFile(portable.filePath(QStringLiteral("portable"))).open(QIODevice::WriteOnly);
+    QFile(dropped.filePath(QStringLiteral("holidays.json"))).open(QIODevice::WriteOnly);
+    const QString home = QStringLiteral("/home/u");
+    const struct {
+        QString appDir, xdg, expected;
+    } cases[] = {
+        {plain.path(), QStringLiteral("/x/conf"), QStringLiteral("/x/conf/vantor")},
+        {plain.path(), QString(), QStringLiteral("/home/u/.config/vantor")},
+        {plain.path(), QStringLiteral("relative/conf"), QStringLiteral("/home/u/.config/vantor")},
+        {portable.path(), QStringLiteral("/x/conf"), portable.path()},
+        {dropped.path(), QStringLiteral("/x/conf"), dropped.path()},
+        {QString(), QStringLiteral("/x/conf"), QStringLiteral("/x/conf/vantor")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(S(HolidayFolderFor(c.appDir, c.xdg, home)), S(c.expected)) << S(c.appDir);
+}
+
 TEST(HolidayFile, ReadsTheNamesAndGroupsByArrangementYear) {
     QString error;
     const auto years = ParseHolidayFile(R"({
