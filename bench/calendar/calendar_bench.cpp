@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(10, std::atoi(argv[1])) : 400;
 
+    // What the first month drawn pays once: the embedded table made ready for look-ups.
+    std::vector<double> loads;
+    for (int i = 0; i < 50; ++i)
+        loads.push_back(Microseconds([] { holidays::HolidayTable::Embedded(); }));
     const holidays::HolidayTable marked = holidays::HolidayTable::Embedded();
     const holidays::HolidayTable none;
     CnCalendar calendar;
@@ -77,5 +81,6 @@ int main(int argc, char** argv) {
                 co, cw / co);
     std::printf("  show and draw a month:   with marks %8.1f   without %8.1f   ratio %.3f\n", dw,
                 dO, dw / dO);
+    std::printf("  embedded holiday table, made once: %.1f\n", Median(loads));
     return 0;
 }
