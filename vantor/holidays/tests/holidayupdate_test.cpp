@@ -76,6 +76,8 @@ TEST_F(HolidayUpdateTest, OnlyAGoodFileReplacesTheCopy) {
     HttpResponse duplicate; // form and dates fine, but a day both off and worked
     duplicate.body =
         R"({"holidays": {"2027-02-06": "x,春节,1"}, "workdays": {"2027-02-06": "x,春节,1"}})";
+    HttpResponse huge;
+    huge.body = QByteArray(3 * 1024 * 1024, ' ');
     HttpResponse badYear;
     badYear.body = nonsense;
 
@@ -83,6 +85,7 @@ TEST_F(HolidayUpdateTest, OnlyAGoodFileReplacesTheCopy) {
         {"404", missing, false, "服务器回答 404"},
         {"truncated body", truncated, false, "节假日数据没有更新"},
         {"garbage", garbage, false, "不是有效的 JSON"},
+        {"3 MB", huge, false, "太大"},
         {"no answer", silent, false, "服务器没有及时应答"},
         {"a day both off and worked", duplicate, false, "既是放假日又是上班日"},
         {"a year of nonsense", badYear, false, "放假天数"},
