@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 namespace vantor {
 
@@ -30,6 +32,8 @@ const QColor kMonthStartColour(0, 0, 192);
 const QColor kLunarDayColour(96, 96, 96);
 const QColor kTodayColour(255, 128, 0);
 const QColor kDayMarkColour(0, 102, 204);
+const QColor kDayOffColour(220, 0, 0);
+const QColor kMakeUpColour(80, 80, 80);
 constexpr int kTitlesInToolTip = 3;
 
 QColor Dimmed(QColor c) {
@@ -90,12 +94,27 @@ protected:
         dayFont.setBold(true);
         QFont labelFont = font();
         labelFont.setPixelSize(std::max(8, cellHeight * 10 / 27));
+        QFont markFont = font();
+        markFont.setPixelSize(std::max(8, cellHeight * 9 / 27));
+        if (markFont != markFont_) {
+            markFont_ = markFont;
+            markPictures_.clear();
+        }
 
-        for (int i = 0; i < MonthModel::kRows * MonthModel::kColumns; ++i) {
-            const DayCell& cell = owner_->page_[i];
+        // One pass per kind of ink, so that the painter changes its font three times per page
+        // rather than three times per day.
+        constexpr int kCells = MonthModel::kRows * MonthModel::kColumns;
+        const MonthModel::Page& page = owner_->page_;
+        auto inner = [this](int i) { return cellRect(i).adjusted(1, 1, -1, -1); };
+        auto shown = [](const QColor& c, const DayCell& cell) {
+            return cell.inMonth ? c : Dimmed(c);
+        };
+
+        for (int i = 0; i < kCells; ++i) {
+            const DayCell& cell = page[i];
             if (!cell.date.isValid())
                 continue;
-            const QRect r = cellRect(i).adjusted(1, 1, -1, -1);
+            const QRect r = inner(i);
             if (cell.date == selected)
                 p.fillRect(r, owner_->select_);
             if (cell.date == today) {
@@ -106,10 +125,27 @@ protected:
                 p.setPen(QPen(Qt::gray, 1, Qt::DotLine));
                 p.drawRect(r.adjusted(0, 0, -1, -1));
             }
+        }
 
-            QColor numberColour = cell.weekend || cell.kind == DayCell::Kind::Festival
-                                      ? kWeekendColour
-                                      : QColor(Qt::black);
+        p.setFont(dayFont);
+        for (int i = 0; i < kCells; ++i) {
+            const DayCell& cell = page[i];
+            if (!cell.date.isValid())
+                continue;
+            const QRect r = inner(i);
+            const bool red = cell.weekend || cell.holiday.kind == holidays::DayKind::DayOff ||
+                             cell.kind == DayCell::Kind::Festival;
+            p.setPen(shown(red ? kWeekendColour : QColor(Qt::black), cell));
+            p.drawText(QRect(r.left(), r.top(), r.width(), r.height() * 11 / 20),
+                       Qt::AlignHCenter | Qt::AlignBottom, QString::number(cell.date.day()));
+        }
+
+        p.setFont(labelFont);
+        for (int i = 0; i < kCells; ++i) {
+            const DayCell& cell = page[i];
+            if (!cell.date.isValid())
+                continue;
+            const QRect r = inner(i);
             QColor labelColour = kLunarDayColour;
             switch (cell.kind) {
             case DayCell::Kind::Festival:
@@ -124,27 +160,43 @@ protected:
             case DayCell::Kind::LunarDay:
                 break;
             }
-            if (!cell.inMonth) {
-                numberColour = Dimmed(numberColour);
-                labelColour = Dimmed(labelColour);
-            }
-            const QRect top(r.left(), r.top(), r.width(), r.height() * 11 / 20);
-            const QRect bottom(r.left(), top.bottom(), r.width(), r.bottom() - top.bottom());
-            p.setFont(dayFont);
-            p.setPen(numberColour);
-            p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, QString::number(cell.date.day()));
-            p.setFont(labelFont);
-            p.setPen(labelColour);
-            p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, cell.label);
+            const int top = r.top() + r.height() * 11 / 20 - 1;
+            p.setPen(shown(labelColour, cell));
+            p.drawText(QRect(r.left(), top, r.width(), r.bottom() - top),
+                       Qt::AlignHCenter | Qt::AlignTop, cell.label);
+        }
 
-            if (owner_->dayMarks_.contains(cell.date)) {
+        // 休 and 班, stamped from small pictures drawn once.
+        const QFontMetrics dayMetrics(dayFont);
+        const int digit = dayMetrics.horizontalAdvance(QLatin1Char('0'));
+        for (int i = 0; i < kCells; ++i) {
+            const DayCell& cell = page[i];
+            const bool dayOff = cell.holiday.kind == holidays::DayKind::DayOff;
+            if (!cell.date.isValid() ||
+                (!dayOff && cell.holiday.kind != holidays::DayKind::MakeUpWorkday))
+                continue;
+            // Right beside the day's number, level with its top, inside the cell.
+            const QPixmap& mark = markPicture(dayOff, cell.inMonth, markFont);
+            const QRect r = inner(i);
+            const int markWidth = int(mark.width() / mark.devicePixelRatio());
+            const int numberRight = r.center().x() + (cell.date.day() < 10 ? digit : 2 * digit) / 2;
+            const int numberTop = r.top() + r.height() * 11 / 20 - dayMetrics.ascent();
+            p.drawPixmap(std::min(numberRight + 2, r.right() - markWidth),
+                         std::max(r.top() + 1, numberTop), mark);
+        }
+
+        // A dot in the top left corner of each day that holds the user's entries.
+        if (!owner_->dayMarks_.isEmpty()) {
+            p.setPen(Qt::NoPen);
+            p.setRenderHint(QPainter::Antialiasing, true);
+            for (int i = 0; i < kCells; ++i) {
+                const DayCell& cell = page[i];
+                if (!cell.date.isValid() || !owner_->dayMarks_.contains(cell.date))
+                    continue;
+                const QRect r = inner(i);
                 const int d = std::max(4, r.height() / 8);
-                p.setPen(Qt::NoPen);
-                p.setBrush(cell.inMonth ? kDayMarkColour : Dimmed(kDayMarkColour));
-                p.setRenderHint(QPainter::Antialiasing, true);
+                p.setBrush(shown(kDayMarkColour, cell));
                 p.drawEllipse(QRect(r.left() + 3, r.top() + 3, d, d));
-                p.setRenderHint(QPainter::Antialiasing, false);
-                p.setBrush(Qt::NoBrush);
             }
         }
     }
@@ -178,6 +230,9 @@ protected:
         case Qt::Key_PageDown:
             owner_->moveMonths(1);
             break;
+        case Qt::Key_Home:
+            owner_->select(QDate::currentDate());
+            break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             owner_->chooseDay(current);
@@ -185,6 +240,21 @@ protected:
         default:
             QWidget::keyPressEvent(event);
             return;
+        }
+        event->accept();
+    }
+
+    // The wheel turns the month: away from the user back, towards the user forward, one month
+    // per notch (fine-grained wheels add up to a notch).
+    void wheelEvent(QWheelEvent* event) override {
+        wheelDelta_ += event->angleDelta().y();
+        while (wheelDelta_ >= 120) {
+            wheelDelta_ -= 120;
+            owner_->moveMonths(-1);
+        }
+        while (wheelDelta_ <= -120) {
+            wheelDelta_ += 120;
+            owner_->moveMonths(1);
         }
         event->accept();
     }
@@ -205,7 +275,31 @@ protected:
     }
 
 private:
+    // The picture of 休 (dayOff) or 班 in a font, dimmed for the neighbouring months' days.
+    const QPixmap& markPicture(bool dayOff, bool inMonth, const QFont& font) {
+        const int key = (dayOff ? 2 : 0) | (inMonth ? 1 : 0);
+        auto it = markPictures_.find(key);
+        if (it != markPictures_.end())
+            return *it;
+        const QString text = dayOff ? QStringLiteral("休") : QStringLiteral("班");
+        const QFontMetrics metrics(font);
+        const qreal ratio = devicePixelRatioF();
+        QPixmap picture(QSize(metrics.horizontalAdvance(text), metrics.height()) * ratio);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setFont(font);
+        const QColor ink = dayOff ? kDayOffColour : kMakeUpColour;
+        p.setPen(inMonth ? ink : Dimmed(ink));
+        p.drawText(QRect(QPoint(0, 0), picture.size() / ratio), Qt::AlignCenter, text);
+        p.end();
+        return *markPictures_.insert(key, picture);
+    }
+
     CnCalendar* owner_;
+    int wheelDelta_ = 0;
+    QFont markFont_;
+    QHash<int, QPixmap> markPictures_;
 };
 
 CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
@@ -253,6 +347,12 @@ CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
             [this](int year) { moveMonths((year - year_) * 12); });
     connect(monthBox_, &QComboBox::activated, this,
             [this](int index) { moveMonths(index + 1 - month_); });
+
+    // New holiday data (a download, a reload) redraws the page shown.
+    connect(holidays::Notifier(), &holidays::HolidayNotifier::changed, this, [this] {
+        page_ = MonthModel::Cells(year_, month_, QDate::currentDate());
+        refresh();
+    });
 
     setFocusProxy(grid_);
     resize(423, 235);
@@ -384,7 +484,7 @@ void CnCalendar::refresh() {
     }
     const QDate current = value();
     lunarYear_->setText(DateText1(current));
-    bottom_->setText(QStringLiteral("%1  农历%2").arg(DateText(current), DateText2(current)));
+    bottom_->setText(MonthModel::DetailLine(current));
     prevYear_->setEnabled(QDate(year_, month_, 1).addMonths(-12) >= MonthModel::FirstDay());
     prevMonth_->setEnabled(QDate(year_, month_, 1).addMonths(-1) >= MonthModel::FirstDay());
     nextMonth_->setEnabled(QDate(year_, month_, 1).addMonths(1) <= MonthModel::LastDay());

@@ -26,9 +26,11 @@ class DayMarkProvider;
 // with the selected day's lunar date. It describes any date with two short texts (the lunar
 // year, then the lunar month and day).
 //
-// Arrow keys move the selection, Page Up / Page Down change the month, and any change of the
-// month keeps the selection on the same day of the new month. A click on a day (or Enter)
-// selects it and raises DayChosen.
+// Arrow keys move the selection, Page Up / Page Down and the mouse wheel change the month, Home
+// goes to today, and any change of the month keeps the selection on the same day of the new
+// month. A click on a day (or Enter) selects it and raises DayChosen. Days off of a holiday
+// carry a red 休 and make-up workdays a 班; the line under the grid names the day's festival or
+// solar term and its arrangement.
 class CnCalendar : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QDate value READ value WRITE setValue)

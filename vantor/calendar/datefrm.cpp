@@ -29,6 +29,7 @@ datefrm::datefrm(QWidget* parent) : QWidget(parent, Qt::Window) {
     setFixedSize(CnCalendar1->size());
     connect(CnCalendar1, &CnCalendar::DayChosen, this, &datefrm::CnCalendar1_DayChosen);
     Form_Load();
+    CnCalendar1->setFocus(); // the keyboard starts on the grid, not on the year box
 }
 
 void datefrm::Form_Load() {

@@ -1,5 +1,6 @@
 #include "monthmodel.h"
 
+#include "clocktext.h"
 #include "lunarcalendar.h"
 
 #include <QStringList>
@@ -26,7 +27,10 @@ bool MonthModel::InRange(const QDate& date) {
     return date.isValid() && date >= FirstDay() && date <= LastDay();
 }
 
-MonthModel::Page MonthModel::Cells(int year, int month, const QDate& today) {
+MonthModel::Page MonthModel::Cells(int year, int month, const QDate& today,
+                                   const holidays::HolidayTable* table) {
+    if (!table)
+        table = &holidays::Holidays();
     Page page;
     const QDate first(year, month, 1);
     const QDate start = first.addDays(-(first.dayOfWeek() % 7)); // back to Sunday
@@ -40,6 +44,9 @@ MonthModel::Page MonthModel::Cells(int year, int month, const QDate& today) {
         cell.date = date;
         cell.inMonth = date.month() == month && date.year() == year;
         cell.today = date == today;
+        cell.holiday = table->lookup(date);
+        if (cell.holiday.kind == holidays::DayKind::MakeUpWorkday)
+            cell.weekend = false;
         const auto l = Lunar(date);
         const auto festivals =
             lunar::SharedCalendar().Festivals(date.year(), date.month(), date.day());
@@ -109,7 +116,32 @@ QString MonthModel::Details(const QDate& date) {
             names << U(f);
         lines << QStringLiteral("节日：") + names.join(QStringLiteral("、"));
     }
+    const QString arrangement = holidays::DayText(date, holidays::Holidays());
+    if (!arrangement.isEmpty())
+        lines << arrangement;
     return lines.join(QLatin1Char('\n'));
+}
+
+QString MonthModel::DetailLine(const QDate& date) {
+    const auto l = Lunar(date);
+    if (!l)
+        return {};
+    QStringList parts;
+    parts << DateText(date) << QStringLiteral("农历") + U(lunar::DateText2(*l));
+    const holidays::DayInfo holiday = holidays::Holidays().lookup(date);
+    const QString arrangement = holiday.kind == holidays::DayKind::Unpublished
+                                    ? QString()
+                                    : holidays::DayText(date, holidays::Holidays());
+    for (const std::string& f :
+         lunar::SharedCalendar().Festivals(date.year(), date.month(), date.day())) {
+        if (U(f) != holiday.name || arrangement.isEmpty())
+            parts << U(f);
+    }
+    if (l->term >= 0)
+        parts << U(lunar::TermName(l->term));
+    if (!arrangement.isEmpty())
+        parts << arrangement;
+    return parts.join(QStringLiteral("  "));
 }
 
 } // namespace vantor

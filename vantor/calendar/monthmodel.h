@@ -4,6 +4,8 @@
 // first, six weeks), the short text under each day, and the details of a day. The lunar data
 // come from the engine in engine/.
 
+#include "holidays.h"
+
 #include <QDate>
 #include <QString>
 
@@ -20,10 +22,12 @@ struct DayCell {
     };
     QDate date;
     bool inMonth = false; // false for the days of the neighbouring months
-    bool weekend = false;
+    bool weekend = false; // a Saturday or Sunday that is not a make-up workday
     bool today = false;
     QString label;
     Kind kind = Kind::LunarDay;
+    // The holiday arrangement of the day (休 or 班 with the holiday's name).
+    holidays::DayInfo holiday;
 };
 
 class MonthModel {
@@ -38,7 +42,9 @@ public:
     static QDate LastDay() { return QDate(2300, 12, 31); }
 
     // The page of a month; cells before FirstDay() or after LastDay() have an invalid date.
-    static Page Cells(int year, int month, const QDate& today);
+    // The arrangements come from `table` (the program's own when none is given).
+    static Page Cells(int year, int month, const QDate& today,
+                      const holidays::HolidayTable* table = nullptr);
     // Row-major index of a date on its own month's page.
     static int IndexOf(const QDate& date);
 
@@ -47,8 +53,13 @@ public:
     static QString DateText2(const QDate& date);
 
     // Several lines: the date and weekday, the full lunar date, the sexagenary year, month and
-    // day, the solar term of the day with its Beijing time, the festivals.
+    // day, the solar term of the day with its Beijing time, the festivals, the holiday
+    // arrangement ("国庆节 休", or that the year's arrangement is not published yet).
     static QString Details(const QDate& date);
+
+    // The line under the grid: "2026-10-01  农历八月廿一  国庆节 休" — the date, its lunar date,
+    // the festival or solar term of the day, and its arrangement.
+    static QString DetailLine(const QDate& date);
 };
 
 } // namespace vantor

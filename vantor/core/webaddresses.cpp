@@ -10,6 +10,7 @@ constexpr auto kTrainBase = "https://www.huochepiao.com";
 constexpr auto kTicketUrl = "https://www.12306.cn/";
 constexpr auto kTimeBase = "http://www.beijing-time.org";
 constexpr auto kSiteBase = "https://www.pellmar.cn";
+constexpr auto kHolidaysUrl = "https://cdn.jsdelivr.net/npm/chinese-days/dist/chinese-days.json";
 
 QString fromEnv(const char* name, const char* fallback) {
     const QByteArray value = qgetenv(name);
@@ -35,6 +36,10 @@ QString TimeBase() {
 }
 QString SiteBase() {
     return fromEnv("VANTOR_SITE_URL", kSiteBase);
+}
+QString HolidaysUrl() {
+    const QByteArray value = qgetenv("VANTOR_HOLIDAYS_URL");
+    return value.isEmpty() ? QString::fromLatin1(kHolidaysUrl) : QString::fromUtf8(value);
 }
 QString SiteAddress() {
     return QString::fromLatin1(kSiteBase);

@@ -11,6 +11,8 @@ QString TrainBase();   // VANTOR_TRAIN_URL
 QString TicketUrl();   // VANTOR_TICKET_URL
 QString TimeBase();    // VANTOR_TIME_URL
 QString SiteBase();    // VANTOR_SITE_URL
+// The whole address of the holiday data file (the chinese-days package's, on a public mirror).
+QString HolidaysUrl(); // VANTOR_HOLIDAYS_URL
 
 // The maker's web address as shown to users (about box, missing-program message).
 QString SiteAddress();

@@ -190,6 +190,7 @@ void mainfrm::buildMenus() {
     mnuweather = named(cmdfind->addAction(QStringLiteral("天气查询")), "mnuweather");
     mnutrain = named(cmdfind->addAction(QStringLiteral("火车时刻查询")), "mnutrain");
     mnucheckcar = named(cmdfind->addAction(QStringLiteral("车辆违章查询")), "mnucheckcar");
+    mnuholidays = named(cmdfind->addAction(QStringLiteral("更新节假日数据")), "mnuholidays");
     mnupctime = named(bar->addAction(QStringLiteral("网络校时(&T)")), "mnupctime");
     mnunote = named(bar->addMenu(QStringLiteral("备忘录(&N)")), "mnunote");
     mnuaddnote = named(mnunote->addAction(QStringLiteral("添加备忘录")), "mnuaddnote");
@@ -206,6 +207,9 @@ void mainfrm::buildMenus() {
     connect(mnutrain, &QAction::triggered, this, [this] { SSTab1->setCurrentIndex(TrainTab); });
     // mnucheckcar_Click: the vehicle-check page, in the timetable window.
     connect(mnucheckcar, &QAction::triggered, this, [] { pages::OpenCheckCarPage(); });
+    // mnuholidays_Click: the holiday data, fetched now; the automatic check runs beside it.
+    connect(mnuholidays, &QAction::triggered, this, [this] { pages::UpdateHolidays(this); });
+    pages::StartHolidayChecks();
     connect(mnupctime, &QAction::triggered, this, &mainfrm::cmdCheckTime_Click);
     connect(mnuaddnote, &QAction::triggered, this,
             [] { forms::Call(forms::ShowAddNoteForm, std::nullopt); });

@@ -96,6 +96,7 @@ public:
     QAction* mnuweather;
     QAction* mnutrain;
     QAction* mnucheckcar;
+    QAction* mnuholidays;
     QAction* mnupctime;
     QMenu* mnunote;
     QAction* mnuaddnote;

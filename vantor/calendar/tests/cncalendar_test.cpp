@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +292,111 @@ TEST_F(CnCalendarTest, ToolTipListsUpToThreeTitlesOfTheDay) {
     const QString four = ToolTipOf(calendar, QDate(2026, 12, 24));
     EXPECT_TRUE(four.endsWith(QStringLiteral("\n备忘：\n· 一\n· 二\n· 三\n……共4项"))) << S(four);
     EXPECT_FALSE(ToolTipOf(calendar, QDate(2026, 12, 4)).contains(QStringLiteral("备忘")));
+}
+
+TEST_F(CnCalendarTest, TheWheelOverTheGridTurnsTheMonth) {
+    calendar.setValue(QDate(2026, 12, 12));
+    const QPoint at = calendar.cellRect(QDate(2026, 12, 12)).center() - Grid()->pos();
+    auto wheel = [&](int dy) {
+        QWheelEvent event(at, Grid()->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(Grid(), &event);
+    };
+    const struct {
+        int dy;
+        Shown shown;
+    } steps[] = {
+        {-120, {2027, 1}},                                       // towards the user: forward
+        {120, {2026, 12}}, {120, {2026, 11}}, {-60, {2026, 11}}, // half a notch: not yet
+        {-60, {2026, 12}}, {-240, {2027, 2}},
+    };
+    for (const auto& s : steps) {
+        wheel(s.dy);
+        EXPECT_EQ(ShownOf(calendar), s.shown) << s.dy;
+    }
+    EXPECT_EQ(calendar.value(), QDate(2027, 2, 12));
+}
+
+enum class Ink { Red, Grey };
+
+// Counts the pixels of an ink within a part of a day's cell (fractions of its width and height).
+int PixelsOf(const QImage& image, const QRect& cell, QRectF part, Ink ink) {
+    int n = 0;
+    const int x0 = cell.left() + int(part.left() * cell.width());
+    const int x1 = cell.left() + int(part.right() * cell.width());
+    const int y0 = cell.top() + int(part.top() * cell.height());
+    const int y1 = cell.top() + int(part.bottom() * cell.height());
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const QColor c(image.pixel(x, y));
+            if (ink == Ink::Red)
+                n += c.red() > 150 && c.green() < 130 && c.blue() < 130;
+            else
+                n += c.red() < 170 && std::abs(c.red() - c.green()) < 12 &&
+                     std::abs(c.green() - c.blue()) < 12;
+        }
+    }
+    return n;
+}
+
+TEST_F(CnCalendarTest, HolidayMarksAndWeekendsOfOctober2026) {
+    calendar.setValue(QDate(2026, 10, 20));
+    const QImage image = calendar.grab().toImage();
+    const QRectF corner(0.65, 0.0, 0.35, 0.5); // where 休 and 班 stand
+    const QRectF number(0.25, 0.1, 0.3, 0.45); // the day's number, left of the mark
+    const struct {
+        QDate date;
+        bool off, worked, redNumber;
+    } cases[] = {
+        {QDate(2026, 10, 1), true, false, true},   // 国庆节, a Thursday off
+        {QDate(2026, 10, 10), false, true, false}, // a Saturday worked: not drawn as weekend
+        {QDate(2026, 10, 11), false, false, true}, // an ordinary Sunday
+        {QDate(2026, 10, 13), false, false, false},
+    };
+    for (const auto& c : cases) {
+        const QRect cell = calendar.cellRect(c.date);
+        const std::string what = S(c.date.toString(Qt::ISODate));
+        EXPECT_EQ(PixelsOf(image, cell, corner, Ink::Red) > 5, c.off) << what;
+        EXPECT_EQ(PixelsOf(image, cell, corner, Ink::Grey) > 5, c.worked) << what;
+        EXPECT_EQ(PixelsOf(image, cell, number, Ink::Red) > 5, c.redNumber) << what;
+    }
+
+    EXPECT_EQ(S(ToolTipOf(calendar, QDate(2026, 10, 10)).section(QLatin1Char('\n'), -1)),
+              "国庆节 调休上班");
+    EXPECT_EQ(S(ToolTipOf(calendar, QDate(2026, 10, 1)).section(QLatin1Char('\n'), -1)),
+              "国庆节 休");
+    QTest::keyClick(Grid(), Qt::Key_Down); // to the 27th
+    calendar.setValue(QDate(2026, 10, 10));
+    EXPECT_EQ(S(calendar.findChild<QLabel*>(QStringLiteral("bottomText"))->text()),
+              "2026-10-10  农历九月初一  国庆节 调休上班");
+}
+
+TEST_F(CnCalendarTest, AYearWithoutDataShowsNoMarksAndSaysSo) {
+    calendar.setValue(QDate(2026, 12, 12));
+    const QImage image = calendar.grab().toImage();
+    // December 2026 is known and has no arrangement; 2 January 2027 is shown, unknown.
+    for (const QDate& date : {QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2027, 1, 2)}) {
+        const QRect cell = calendar.cellRect(date);
+        EXPECT_EQ(PixelsOf(image, cell, QRectF(0.65, 0.0, 0.35, 0.5), Ink::Red), 0)
+            << S(date.toString(Qt::ISODate));
+    }
+    EXPECT_EQ(S(ToolTipOf(calendar, QDate(2027, 1, 1)).section(QLatin1Char('\n'), -1)),
+              "2027年节假日安排尚未公布");
+    EXPECT_FALSE(ToolTipOf(calendar, QDate(2026, 12, 31)).contains(QStringLiteral("公布")));
+}
+
+TEST_F(CnCalendarTest, NewHolidayDataRedrawsTheShownPage) {
+    calendar.setValue(QDate(2027, 1, 15));
+    auto lastLine = [&](const QDate& d) {
+        return S(ToolTipOf(calendar, d).section(QLatin1Char('\n'), -1));
+    };
+    EXPECT_EQ(lastLine(QDate(2027, 1, 1)), "2027年节假日安排尚未公布");
+    holidays::HolidayTable table = holidays::HolidayTable::Embedded();
+    table.merge({{2027, {holidays::HolidayDay{QDate(2027, 1, 1), true, QStringLiteral("元旦")}}}});
+    holidays::SetHolidaysForTesting(table);
+    EXPECT_EQ(lastLine(QDate(2027, 1, 1)), "元旦 休");
+    holidays::SetHolidaysForTesting(holidays::HolidayTable::Embedded());
+    EXPECT_EQ(lastLine(QDate(2027, 1, 1)), "2027年节假日安排尚未公布");
 }
 
 } // namespace

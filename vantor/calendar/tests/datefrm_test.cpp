@@ -2,6 +2,7 @@
 #include "datefrm.h"
 #include "forms.h"
 
+#include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,6 +91,32 @@ TEST_F(DateFormTest, TheMainWindowsCalendarOpensNothing) {
     EXPECT_EQ(date1.value(), QDate(2026, 12, 15));
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(datefrm::Instance(), nullptr);
+}
+
+TEST_F(DateFormTest, TheKeyboardStartsOnTheGridAndDrivesIt) {
+    datefrm* form = datefrm::ShowForm();
+    QApplication::setActiveWindow(form);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    QWidget* grid = form->CnCalendar1->findChild<QWidget*>(QStringLiteral("grid"));
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    form->CnCalendar1->setValue(QDate(2026, 3, 31));
+    const struct {
+        Qt::Key key;
+        QDate value;
+    } steps[] = {
+        {Qt::Key_Right, QDate(2026, 4, 1)},   {Qt::Key_PageDown, QDate(2026, 5, 1)},
+        {Qt::Key_Up, QDate(2026, 4, 24)},     {Qt::Key_PageUp, QDate(2026, 3, 24)},
+        {Qt::Key_Home, QDate::currentDate()}, {Qt::Key_Left, QDate::currentDate().addDays(-1)},
+    };
+    for (const auto& s : steps) {
+        QTest::keyClick(QApplication::focusWidget(), s.key);
+        EXPECT_EQ(form->CnCalendar1->value(), s.value) << s.key;
+    }
+    EXPECT_TRUE(opened.empty());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::optional<QDate>(QDate::currentDate().addDays(-1)));
 }
 
 } // namespace

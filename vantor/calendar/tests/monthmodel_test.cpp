@@ -2,12 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vantor {
 namespace {
 
 std::string S(const QString& s) {
     return s.toStdString();
 }
+
+// The calendar's tests see the embedded arrangements, whatever files the user running them has.
+class EmbeddedHolidays : public ::testing::Environment {
+    void SetUp() override { holidays::SetHolidaysForTesting(holidays::HolidayTable::Embedded()); }
+};
+[[maybe_unused]] auto* const kEmbeddedHolidays =
+    ::testing::AddGlobalTestEnvironment(new EmbeddedHolidays);
 
 TEST(MonthModelTest, PagesStartOnSundayAndHoldTheMonthsDays) {
     struct Case {
@@ -21,7 +30,8 @@ TEST(MonthModelTest, PagesStartOnSundayAndHoldTheMonthsDays) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
-        const MonthModel::Page page = MonthModel::Cells(c.year, c.month, QDate(2000, 1, 1));
+        const holidays::HolidayTable none; // plain weekends, no arrangement
+        const MonthModel::Page page = MonthModel::Cells(c.year, c.month, QDate(2000, 1, 1), &none);
         int inMonth = 0;
         for (int i = 0; i < static_cast<int>(page.size()); ++i) {
             const DayCell& cell = page[i];
@@ -102,7 +112,56 @@ TEST(MonthModelTest, TextsAndDetails) {
                            "丙午年 庚子月 庚午日\n"
                            "节气：冬至 04:50");
     const QString autumn = MonthModel::Details(QDate(2020, 10, 1));
-    EXPECT_TRUE(autumn.endsWith(QStringLiteral("节日：中秋节、国庆节"))) << S(autumn);
+    EXPECT_TRUE(autumn.endsWith(QStringLiteral("节日：中秋节、国庆节\n国庆节 休"))) << S(autumn);
+    const QString unpublished = MonthModel::Details(QDate(2027, 1, 1));
+    EXPECT_TRUE(unpublished.endsWith(QStringLiteral("\n2027年节假日安排尚未公布")))
+        << S(unpublished);
+    EXPECT_FALSE(MonthModel::Details(QDate(1999, 10, 1)).contains(QStringLiteral("公布")));
+}
+
+TEST(MonthModelTest, CellsCarryTheArrangement) {
+    using K = holidays::DayKind;
+    const struct {
+        int year, month;
+        QDate date;
+        K kind;
+        bool weekend;
+    } cases[] = {
+        {2026, 10, QDate(2026, 9, 27), K::DayOff, true}, // a neighbouring month's day
+        {2026, 10, QDate(2026, 10, 1), K::DayOff, false},
+        {2026, 10, QDate(2026, 10, 10), K::MakeUpWorkday, false}, // a Saturday worked
+        {2026, 10, QDate(2026, 10, 11), K::Weekend, true},
+        {2026, 10, QDate(2026, 10, 12), K::Workday, false},
+        {2026, 2, QDate(2026, 2, 28), K::MakeUpWorkday, false},
+        {2026, 12, QDate(2027, 1, 2), K::Unpublished, true}, // still a Saturday to look at
+    };
+    for (const auto& c : cases) {
+        const MonthModel::Page page = MonthModel::Cells(c.year, c.month, QDate(2000, 1, 1));
+        const auto cell = std::find_if(page.begin(), page.end(),
+                                       [&](const DayCell& d) { return d.date == c.date; });
+        ASSERT_NE(cell, page.end()) << S(c.date.toString(Qt::ISODate));
+        EXPECT_EQ(cell->holiday.kind, c.kind) << S(c.date.toString(Qt::ISODate));
+        EXPECT_EQ(cell->weekend, c.weekend) << S(c.date.toString(Qt::ISODate));
+    }
+}
+
+TEST(MonthModelTest, DetailLineNamesFestivalTermAndArrangement) {
+    const struct {
+        QDate date;
+        const char* line;
+    } cases[] = {
+        {QDate(2026, 10, 1), "2026-10-01  农历八月廿一  国庆节 休"},
+        {QDate(2026, 10, 10), "2026-10-10  农历九月初一  国庆节 调休上班"},
+        {QDate(2026, 10, 12), "2026-10-12  农历九月初三"},
+        {QDate(2026, 12, 22), "2026-12-22  农历冬月十四  冬至"},
+        {QDate(2026, 2, 17), "2026-02-17  农历正月初一  春节 休"},
+        {QDate(2026, 4, 5), "2026-04-05  农历二月十八  清明  清明节 休"},
+        {QDate(2020, 10, 1), "2020-10-01  农历八月十五  中秋节  国庆节 休"},
+        {QDate(1999, 10, 1), "1999-10-01  农历八月廿二  国庆节"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(S(MonthModel::DetailLine(c.date)), c.line);
+    EXPECT_TRUE(MonthModel::DetailLine(QDate()).isEmpty());
 }
 
 } // namespace

@@ -1,8 +1,16 @@
 #include "menucommands.h"
 
 #include "forms.h"
+#include "holidayupdate.h"
 #include "messages.h"
 #include "pagetexts.h"
+#include "webaddresses.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
 
 namespace vantor::pages {
 
@@ -20,6 +28,60 @@ void OpenCheckCarPage() {
 
 void OpenUpdatePage() {
     forms::Call(forms::ShowTrainPage, UpdateAddress());
+}
+
+namespace {
+
+// One download at a time for the menu and the automatic check; the user who asked while the
+// automatic check ran still hears how it ended.
+struct HolidayDownload {
+    holidays::HolidayUpdater* updater = nullptr;
+    bool tellUser = false;
+    QPointer<QWidget> parent;
+};
+
+HolidayDownload& Download() {
+    static HolidayDownload download;
+    if (!download.updater) {
+        download.updater = new holidays::HolidayUpdater(QCoreApplication::instance());
+        QObject::connect(download.updater, &holidays::HolidayUpdater::finished,
+                         [](bool, const QString& message) {
+                             HolidayDownload& d = Download();
+                             if (d.tellUser)
+                                 ShowMessage(d.parent, QStringLiteral("提示"), message,
+                                             MessageIcon::Information);
+                             d.tellUser = false;
+                         });
+    }
+    return download;
+}
+
+} // namespace
+
+void UpdateHolidays(QWidget* parent) {
+    HolidayDownload& d = Download();
+    d.tellUser = true;
+    d.parent = parent;
+    d.updater->start(QUrl(web::HolidaysUrl()));
+}
+
+void CheckHolidaysAutomatically(const QDate& today) {
+    if (!holidays::AutomaticCheckDue(today, holidays::LastAutomaticCheck(), holidays::Holidays()))
+        return;
+    holidays::RecordAutomaticCheck(today);
+    Download().updater->start(QUrl(web::HolidaysUrl()));
+}
+
+void StartHolidayChecks() {
+    static QTimer* timer = nullptr;
+    if (timer)
+        return;
+    timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [] {
+        timer->setInterval(6 * 60 * 60 * 1000);
+        CheckHolidaysAutomatically(QDate::currentDate());
+    });
+    timer->start(60 * 1000);
 }
 
 } // namespace vantor::pages

@@ -1,5 +1,6 @@
 #pragma once
 
+class QDate;
 class QWidget;
 
 namespace vantor::pages {
@@ -14,5 +15,14 @@ void ShowStatement(QWidget* parent);
 void OpenCheckCarPage();
 // "升级": the update page in the timetable window.
 void OpenUpdatePage();
+
+// "更新节假日数据": fetches the holiday data file now, without blocking, and says how it went in a
+// "提示" box.
+void UpdateHolidays(QWidget* parent);
+// The silent automatic check for next year's holiday arrangement: from November on, while that
+// year is unknown, at most once a week (see holidays::AutomaticCheckDue).
+void CheckHolidaysAutomatically(const QDate& today);
+// Runs the automatic check a minute after start and then every six hours; once per program.
+void StartHolidayChecks();
 
 } // namespace vantor::pages

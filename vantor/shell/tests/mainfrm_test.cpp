@@ -160,6 +160,7 @@ TEST_F(ShellFixture, MenuBarEntries) {
         const char* caption;
     } entries[] = {{"mnurili", "日历查询"},      {"mnuweather", "天气查询"},
                    {"mnutrain", "火车时刻查询"}, {"mnucheckcar", "车辆违章查询"},
+                   {"mnuholidays", "更新节假日数据"},
                    {"mnuaddnote", "添加备忘录"}, {"mnuseenote", "查看备忘录"},
                    {"mnuabout", "关于"},         {"mnudeclare", "声明"},
                    {"mnuupdate", "升级"}};

@@ -1,7 +1,9 @@
 // vantor-cal: prints a month or a year like cal(1), with the lunar day, solar term or festival
-// under each day; or the lunar dates of a range of days, one tab-separated line each; or the
-// solar terms of a year with their Beijing times.
+// under each day and the holiday arrangement's 休/班 beside the day; or the lunar dates of a
+// range of days, one tab-separated line each; or the solar terms of a year with their Beijing
+// times; or a year's holiday arrangement.
 
+#include "holidays.h"
 #include "lunarcalendar.h"
 
 #include <algorithm>
@@ -17,8 +19,8 @@ using namespace vantor::lunar;
 
 namespace {
 
-constexpr const char* kUsage = "usage: vantor-cal [YEAR [MONTH]] | --tsv FROM TO | --terms YEAR  "
-                               "(YEAR 1700-2300, dates yyyy-mm-dd)";
+constexpr const char* kUsage = "usage: vantor-cal [YEAR [MONTH]] | --tsv FROM TO | --terms YEAR | "
+                               "--holidays YEAR  (YEAR 1700-2300, dates yyyy-mm-dd)";
 constexpr int kCellWidth = 7;
 constexpr const char* kWeekdays[] = {"日", "一", "二", "三", "四", "五", "六"};
 
@@ -93,6 +95,18 @@ std::string PadLeft(const std::string& text, int width) {
            text;
 }
 
+// "休" for a day off of a holiday, "班" for a make-up workday, else empty.
+std::string HolidayMark(int year, int month, int day) {
+    switch (vantor::holidays::Holidays().lookup(QDate(year, month, day)).kind) {
+    case vantor::holidays::DayKind::DayOff:
+        return "休";
+    case vantor::holidays::DayKind::MakeUpWorkday:
+        return "班";
+    default:
+        return {};
+    }
+}
+
 std::string Centered(const std::string& text, int width) {
     return std::string(static_cast<std::size_t>(std::max(0, (width - DisplayWidth(text)) / 2)),
                        ' ') +
@@ -129,7 +143,10 @@ void PrintMonth(std::string& out, int year, int month) {
                 labels += std::string(kCellWidth, ' ');
                 continue;
             }
-            numbers += PadLeft(std::to_string(d), kCellWidth);
+            // The mark stands left of the number, which keeps its column.
+            const std::string mark = HolidayMark(year, month, d);
+            numbers += mark.empty() ? PadLeft(std::to_string(d), kCellWidth)
+                                    : PadLeft(mark + PadLeft(std::to_string(d), 3), kCellWidth);
             labels += PadLeft(DayLabel(calendar, year, month, d), kCellWidth);
         }
         out += TrimRight(numbers) + "\n" + TrimRight(labels) + "\n";
@@ -156,7 +173,12 @@ void PrintTsv(std::string& out, const Date& from, const Date& to) {
                std::to_string(lunar.month) + '\t' + (lunar.leap ? "1" : "0") + '\t' +
                std::to_string(lunar.day) + '\t' + DateText1(lunar) + '\t' + DateText2(lunar) +
                '\t' + (lunar.term >= 0 ? TermName(lunar.term) : "-") + '\t' +
-               Join(calendar.Festivals(day.y, day.m, day.d)) + '\n';
+               Join(calendar.Festivals(day.y, day.m, day.d)) + '\t' +
+               [&] {
+                   const std::string mark = HolidayMark(day.y, day.m, day.d);
+                   return mark.empty() ? std::string("-") : mark;
+               }() +
+               '\n';
     }
 }
 
@@ -168,6 +190,18 @@ void PrintTerms(std::string& out, int year) {
                       minute / 60, minute % 60);
         out += TermName(t.index) + line;
     }
+}
+
+// The days of a year's arrangement; false if the year is not known.
+bool PrintHolidays(std::string& out, int year) {
+    const auto& table = vantor::holidays::Holidays();
+    if (!table.yearKnown(year))
+        return false;
+    for (const vantor::holidays::HolidayDay& day : table.arrangement(year)) {
+        out += day.date.toString(Qt::ISODate).toStdString() + '\t' + (day.dayOff ? "休" : "班") +
+               '\t' + day.name.toStdString() + '\n';
+    }
+    return true;
 }
 
 Date Today() {
@@ -208,6 +242,20 @@ int main(int argc, char** argv) {
         if (!year)
             return Usage("not a year in 1700-2300: " + std::string(args[1]));
         PrintTerms(out, *year);
+    } else if (args[0] == "--holidays") {
+        if (args.size() != 2)
+            return Usage("--holidays takes one year");
+        const auto year = ParseYear(args[1]);
+        if (!year)
+            return Usage("not a year in 1700-2300: " + std::string(args[1]));
+        if (!PrintHolidays(out, *year)) {
+            const QList<int> known = vantor::holidays::Holidays().knownYears();
+            if (!known.isEmpty() && *year > known.last())
+                std::fprintf(stderr, "vantor-cal: %d年节假日安排尚未公布\n", *year);
+            else
+                std::fprintf(stderr, "vantor-cal: 没有%d年的节假日安排\n", *year);
+            return 1;
+        }
     } else if (args.size() <= 2) {
         const auto year = ParseYear(args[0]);
         if (!year)

@@ -1,0 +1,129 @@
+#include "holidayupdate.h"
+
+#include "holidayfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+
+namespace vantor::holidays {
+
+namespace {
+
+QString CheckStampPath() {
+    return HolidayFolder() + QStringLiteral("/holidays-checked");
+}
+
+QString YearsText(const HolidayYears& years) {
+    const int first = years.firstKey();
+    const int last = years.lastKey();
+    return first == last ? QStringLiteral("%1 年").arg(first)
+                         : QStringLiteral("%1—%2 年").arg(first).arg(last);
+}
+
+// Why a transfer failed, in the user's words.
+QString NetworkProblem(QNetworkReply::NetworkError error) {
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("找不到服务器，请检查网络连接。");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("服务器拒绝连接。");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("服务器中途断开了连接。");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("服务器没有及时应答。");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("安全连接失败。");
+    default:
+        return QStringLiteral("网络错误（代码 %1）。").arg(int(error));
+    }
+}
+
+} // namespace
+
+HolidayUpdater::HolidayUpdater(QObject* parent)
+    : QObject(parent), network_(new QNetworkAccessManager(this)) {}
+
+HolidayUpdater::~HolidayUpdater() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+    }
+}
+
+void HolidayUpdater::start(const QUrl& url) {
+    if (reply_)
+        return;
+    tooLarge_ = false;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(timeoutMs_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::NoLessSafeRedirectPolicy);
+    reply_ = network_->get(request);
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+        if (received > kMaxFileSize && reply_) {
+            tooLarge_ = true;
+            reply_->abort();
+        }
+    });
+    connect(reply_, &QNetworkReply::finished, this, &HolidayUpdater::onFinished);
+}
+
+void HolidayUpdater::fail(const QString& why) {
+    emit finished(false, QStringLiteral("节假日数据没有更新：%1").arg(why));
+}
+
+void HolidayUpdater::onFinished() {
+    QNetworkReply* reply = reply_;
+    reply_ = nullptr;
+    reply->deleteLater();
+    if (tooLarge_)
+        return fail(QStringLiteral("下载的文件太大。"));
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() == QNetworkReply::OperationCanceledError)
+        return fail(QStringLiteral("服务器没有及时应答。"));
+    if (status != 0 && status != 200)
+        return fail(QStringLiteral("服务器回答 %1。").arg(status));
+    if (reply->error() != QNetworkReply::NoError)
+        return fail(NetworkProblem(reply->error()));
+
+    const QByteArray bytes = reply->readAll();
+    QString error;
+    const auto years = ParseHolidayFile(bytes, &error);
+    if (!years)
+        return fail(QStringLiteral("下载的数据有误：%1").arg(error));
+
+    const QString path = DownloadFilePath();
+    QDir().mkpath(HolidayFolder());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return fail(QStringLiteral("不能写入“%1”。").arg(QDir::toNativeSeparators(path)));
+    ReloadHolidays();
+    emit finished(true, QStringLiteral("节假日数据已更新，现有 %1的安排。").arg(YearsText(*years)));
+}
+
+bool AutomaticCheckDue(const QDate& today, const QDate& lastCheck, const HolidayTable& table) {
+    if (!today.isValid() || today.month() < 11 || table.yearKnown(today.year() + 1))
+        return false;
+    return !lastCheck.isValid() || lastCheck > today || lastCheck.daysTo(today) >= 7;
+}
+
+QDate LastAutomaticCheck() {
+    QFile file(CheckStampPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QDate::fromString(QString::fromLatin1(file.read(32)).trimmed(), Qt::ISODate);
+}
+
+void RecordAutomaticCheck(const QDate& day) {
+    QDir().mkpath(HolidayFolder());
+    QSaveFile file(CheckStampPath());
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(day.toString(Qt::ISODate).toLatin1() + '\n');
+        file.commit();
+    }
+}
+
+} // namespace vantor::holidays
