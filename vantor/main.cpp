@@ -1,4 +1,6 @@
+#include "datafolder.h"
 #include "fonts.h"
+#include "holidays.h"
 #include "instanceguard.h"
 #include "platformchoice.h"
 #include "qtchinese.h"
@@ -49,6 +51,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Vantor: already running, but it did not answer\n");
         return 0;
     }
+
+    // The user's holiday files live beside Setting.ini, in the portable folder or the user's own.
+    vantor::holidays::SetHolidayFolderSource([] { return vantor::SettingsFolder(); });
 
     QuitAfterFirstPaint quitAfterShow;
     if (qEnvironmentVariableIsSet("VANTOR_QUIT_AFTER_SHOW"))

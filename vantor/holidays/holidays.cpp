@@ -159,7 +159,20 @@ QString HolidayFolderFor(const QString& appDir, const QString& xdgConfigHome, co
     return config + QStringLiteral("/vantor");
 }
 
+namespace {
+std::function<QString()>& FolderSource() {
+    static std::function<QString()> source;
+    return source;
+}
+} // namespace
+
+void SetHolidayFolderSource(std::function<QString()> source) {
+    FolderSource() = std::move(source);
+}
+
 QString HolidayFolder() {
+    if (FolderSource())
+        return FolderSource()();
     return HolidayFolderFor(QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
                                                          : QString(),
                             QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")), QDir::homePath());

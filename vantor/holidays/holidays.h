@@ -13,6 +13,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <vector>
 
 namespace vantor::holidays {
@@ -85,6 +86,9 @@ QString DayText(const QDate& date, const HolidayTable& table);
 // Where the holiday files live: beside the program in a portable folder (one that holds a file
 // `portable` or its own `holidays.json`), otherwise $XDG_CONFIG_HOME/vantor.
 QString HolidayFolder();
+// Lets the program decide the folder instead (Vantor keeps the files beside Setting.ini); an
+// empty function restores the rule above.
+void SetHolidayFolderSource(std::function<QString()> source);
 // The rule itself: `appDir` when it holds `portable` or `holidays.json`, else
 // `xdgConfigHome`/vantor when that is an absolute path, else `home`/.config/vantor.
 QString HolidayFolderFor(const QString& appDir, const QString& xdgConfigHome, const QString& home);

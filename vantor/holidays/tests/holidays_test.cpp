@@ -128,12 +128,16 @@ class HolidayFilesTest : public ::testing::Test {
 protected:
     HolidayFilesTest() : saved_(qgetenv("XDG_CONFIG_HOME")) {
         qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+        // The test programs' folder is a portable one; this test wants the user's folder.
+        SetHolidayFolderSource(
+            [this] { return HolidayFolderFor({}, dir_.path(), QStringLiteral("/nonexistent")); });
         previous_ = qInstallMessageHandler(&HolidayFilesTest::Catch);
         warnings().clear();
     }
     ~HolidayFilesTest() override {
         qInstallMessageHandler(previous_);
         qputenv("XDG_CONFIG_HOME", saved_);
+        SetHolidayFolderSource({});
         ReloadHolidays();
     }
     void WriteUserFile(const QByteArray& bytes) {

@@ -26,8 +26,8 @@ const QByteArray kGood = R"({
 
 class HolidayUpdateTest : public ::testing::Test {
 protected:
-    HolidayUpdateTest() : saved_(qgetenv("XDG_CONFIG_HOME")) {
-        qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    HolidayUpdateTest() {
+        SetHolidayFolderSource([this] { return dir_.path(); });
         QDir().mkpath(HolidayFolder());
         QFile file(DownloadFilePath());
         file.open(QIODevice::WriteOnly);
@@ -36,7 +36,7 @@ protected:
         ReloadHolidays();
     }
     ~HolidayUpdateTest() override {
-        qputenv("XDG_CONFIG_HOME", saved_);
+        SetHolidayFolderSource({});
         ReloadHolidays();
     }
     static QByteArray Copy() {
@@ -45,7 +45,6 @@ protected:
     }
 
     QTemporaryDir dir_;
-    QByteArray saved_;
 };
 
 TEST_F(HolidayUpdateTest, OnlyAGoodFileReplacesTheCopy) {

@@ -84,6 +84,7 @@ protected:
         NoteFileTest::SetUp();
         SetAppDirForTesting(dir_.path());
         SetMessageSink([this](const MessageRecord& m) { messages_.push_back(m.text); });
+        SetQuestionSink([](const MessageRecord&) { return true; }); // deleting asks first
         memo::BindForms();
         host_ = std::make_unique<MemoHost>();
         forms::RefreshMainNotes = [this] { host_->tab.RefreshList(); };
@@ -96,6 +97,7 @@ protected:
         forms::RefreshMainNotes = nullptr;
         forms::ShowAddNoteForm = nullptr;
         host_.reset();
+        SetQuestionSink(nullptr);
         SetMessageSink(nullptr);
     }
 

@@ -34,7 +34,7 @@ struct HolidayMenu : testing::Test {
     QList<vantor::MessageRecord> messages;
 
     void SetUp() override {
-        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+        holidays::SetHolidayFolderSource([this] { return config.path(); });
         qputenv("VANTOR_HOLIDAYS_URL", server.url(QStringLiteral("/data.json")).toEncoded());
         vantor::SetMessageSink([this](const vantor::MessageRecord& m) { messages.append(m); });
         holidays::ReloadHolidays();
@@ -42,7 +42,7 @@ struct HolidayMenu : testing::Test {
     void TearDown() override {
         vantor::SetMessageSink({});
         qunsetenv("VANTOR_HOLIDAYS_URL");
-        qunsetenv("XDG_CONFIG_HOME");
+        holidays::SetHolidayFolderSource({});
         holidays::ReloadHolidays();
     }
     bool copyExists() const { return QFile::exists(holidays::DownloadFilePath()); }
