@@ -1,0 +1,183 @@
+#include "desktopnotifier.h"
+#include "privatebus.h"
+#include "reminderwindow.h"
+
+#include <QDBusArgument>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace vantor::reminders;
+using torvel::testing::MockService;
+using torvel::testing::PrivateBus;
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+Reminder Sample(qint64 id, const char* title, const char* content, std::optional<QTime> time) {
+    Reminder r;
+    r.memoId = id;
+    r.day = QDate(2026, 12, 12);
+    r.item.id = id;
+    r.item.date = r.day;
+    r.item.time = time;
+    r.item.title = QString::fromUtf8(title);
+    r.item.content = QString::fromUtf8(content);
+    r.item.remind = true;
+    r.dueAt = QDateTime(r.day, time.value_or(QTime(9, 0)));
+    return r;
+}
+
+// Waits until the mock has seen `count` calls of `method`.
+bool WaitForCalls(const MockService& mock, const QString& method, int count) {
+    return QTest::qWaitFor([&] { return mock.Arguments(method).size() >= count; }, 5000);
+}
+
+class Notifications : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus_.Started()) << "dbus-daemon did not start";
+        client_ = bus_.Connect();
+        ASSERT_TRUE(client_.isConnected());
+    }
+
+    // A notification service on the private bus that answers Notify with id 42.
+    void StartService(const QStringList& capabilities, bool refuseNotify = false) {
+        host_ = bus_.Connect();
+        mock_ = std::make_unique<MockService>(host_, kService, kPath);
+        ASSERT_TRUE(mock_->Registered());
+        mock_->SetAnswer(QStringLiteral("GetCapabilities"), {QVariant(capabilities), {}});
+        if (refuseNotify)
+            mock_->SetAnswer(QStringLiteral("Notify"),
+                             {{}, QStringLiteral("org.freedesktop.DBus.Error.Failed")});
+        else
+            mock_->SetAnswer(QStringLiteral("Notify"), {QVariant::fromValue(uint(42)), {}});
+    }
+
+    // What the service sends when the user clicks a notification (or one of its buttons).
+    void Click(uint id, const QString& action) {
+        QDBusMessage signal =
+            QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        ASSERT_TRUE(host_.send(signal));
+    }
+
+    PrivateBus bus_;
+    QDBusConnection client_{QString()};
+    QDBusConnection host_{QString()};
+    std::unique_ptr<MockService> mock_;
+    WindowNotifier fallback_;
+};
+
+} // namespace
+
+TEST_F(Notifications, ShowTitleDateAndContentStartAndOpenTheMemoOnClick) {
+    StartService({"actions", "body"});
+    DesktopNotifier notifier([this] { return client_; }, &fallback_);
+    QSignalSpy activated(&notifier, &Notifier::activated);
+    const QString longContent = QString(130, QChar(0x5b57)); // 130 × 字
+    notifier.Show(Sample(7, "开会", "第一行\n第二行 <b>&", QTime(14, 30)));
+    notifier.Show(Sample(8, "", longContent.toUtf8().constData(), std::nullopt));
+    ASSERT_TRUE(WaitForCalls(*mock_, QStringLiteral("Notify"), 2));
+
+    const QList<QVariantList> calls = mock_->Arguments(QStringLiteral("Notify"));
+    const QVariantList& first = calls[0];
+    ASSERT_EQ(first.size(), 8);
+    EXPECT_EQ(first[0].toString(), QStringLiteral("Vantor"));
+    EXPECT_EQ(first[1].toUInt(), 0u);
+    EXPECT_EQ(first[3].toString(), QStringLiteral("开会"));
+    // Without body-markup the text goes as it is.
+    EXPECT_EQ(first[4].toString(), QStringLiteral("2026-12-12 14:30\n第一行\n第二行 <b>&"));
+    EXPECT_EQ(first[5].toStringList(), (QStringList{"default", "查看备忘录"}));
+    EXPECT_EQ(first[7].toInt(), 0);
+    // An empty title gets a neutral summary; long content is cut with an ellipsis.
+    EXPECT_EQ(calls[1][3].toString(), QStringLiteral("备忘录提示"));
+    EXPECT_EQ(calls[1][4].toString(),
+              QStringLiteral("2026-12-12\n") + QString(120, QChar(0x5b57)) + QStringLiteral("…"));
+    // The service was asked once what it reads, not once per reminder.
+    EXPECT_EQ(mock_->Arguments(QStringLiteral("GetCapabilities")).size(), 1);
+
+    // Both notifications got id 42 from the mock; the later one is the one the id names now.
+    Click(42, QStringLiteral("other"));
+    Click(42, QStringLiteral("default"));
+    ASSERT_TRUE(activated.wait(5000));
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated[0][0].toLongLong(), 8);
+    Click(99, QStringLiteral("default")); // not ours
+    EXPECT_FALSE(activated.wait(300));
+    EXPECT_FALSE(fallback_.Window());
+}
+
+TEST_F(Notifications, EscapeTheBodyForAServiceThatReadsMarkup) {
+    StartService({"actions", "body", "body-markup"});
+    DesktopNotifier notifier([this] { return client_; }, &fallback_);
+    notifier.Show(Sample(7, "<开会>", "a<b>&c", QTime(14, 30)));
+    ASSERT_TRUE(WaitForCalls(*mock_, QStringLiteral("Notify"), 1));
+    const QVariantList call = mock_->Arguments(QStringLiteral("Notify")).front();
+    EXPECT_EQ(call[3].toString(), QStringLiteral("<开会>")); // the summary is never markup
+    EXPECT_EQ(call[4].toString(), QStringLiteral("2026-12-12 14:30\na&lt;b&gt;&amp;c"));
+}
+
+namespace {
+
+enum class Missing { NoService, ServiceRefuses, NoBus };
+
+class WithoutNotifications : public Notifications, public testing::WithParamInterface<Missing> {};
+
+} // namespace
+
+TEST_P(WithoutNotifications, TheProgramsOwnWindowShowsTheReminder) {
+    if (GetParam() == Missing::ServiceRefuses)
+        StartService({"actions"}, true);
+    const QDBusConnection nowhere(QStringLiteral("not-connected"));
+    DesktopNotifier notifier([&] { return GetParam() == Missing::NoBus ? nowhere : client_; },
+                             &fallback_);
+    QSignalSpy activated(&notifier, &Notifier::activated);
+    notifier.Show(Sample(7, "开会", "带上材料", QTime(14, 30)));
+    notifier.Show(Sample(9, "交电费", "", std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fallback_.Window() && fallback_.Window()->lstreminders->count() == 2; },
+        8000));
+
+    ReminderWindow* window = fallback_.Window();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("备忘录提示"));
+    EXPECT_EQ(window->lstreminders->item(0)->text(), QStringLiteral("2026-12-12 14:30  开会"));
+    EXPECT_EQ(window->lstreminders->item(1)->text(), QStringLiteral("2026-12-12  交电费"));
+    // The newest is selected; picking the first shows its content and opens it on "查看".
+    EXPECT_EQ(window->lstreminders->currentRow(), 1);
+    window->lstreminders->setCurrentRow(0);
+    EXPECT_EQ(window->lblcontent->text(), QStringLiteral("带上材料"));
+    QTest::mouseClick(window->cmdview, Qt::LeftButton);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated[0][0].toLongLong(), 7);
+
+    // Closed, it starts afresh with the next reminder.
+    QTest::mouseClick(window->cmdclose, Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    notifier.Show(Sample(10, "买菜", "", std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 8000));
+    EXPECT_EQ(window->lstreminders->count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WithoutNotifications,
+                         testing::Values(Missing::NoService, Missing::ServiceRefuses,
+                                         Missing::NoBus),
+                         [](const testing::TestParamInfo<Missing>& info) {
+                             switch (info.param) {
+                             case Missing::NoService:
+                                 return std::string("NoService");
+                             case Missing::ServiceRefuses:
+                                 return std::string("ServiceRefuses");
+                             case Missing::NoBus:
+                                 break;
+                             }
+                             return std::string("NoBus");
+                         });
