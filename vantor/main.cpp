@@ -43,5 +43,6 @@ int main(int argc, char** argv) {
     // leaves the strip behind. The exit button ends everything at once.
     QObject::connect(&shell, &vantor::Shell::endRequested, &app, [] { QCoreApplication::exit(0); });
     shell.ShowMain();
+    shell.StartReminders();
     return app.exec();
 }

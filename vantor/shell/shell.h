@@ -27,6 +27,11 @@ public:
     // What the strip does on a double-click: the main window back, optionally on its memo tab.
     void RestoreMain(bool memoTab);
 
+    // Reminders of memos from now on, for as long as the program runs (main window or strip).
+    void StartReminders();
+    // The main window on its memo tab with the memo `id` selected and its content shown.
+    void ShowMemo(qint64 id);
+
     mainfrm* Main() const { return main_; }
     floatfrm* Float() const { return float_; }
 
@@ -39,6 +44,7 @@ signals:
 
 private:
     QPointer<mainfrm> main_;
+    QObject* reminders_ = nullptr;
     QPointer<floatfrm> float_;
 };
 

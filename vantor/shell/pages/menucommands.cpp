@@ -1,8 +1,13 @@
 #include "menucommands.h"
 
 #include "forms.h"
+#include "icalendar.h"
+#include "memotab.h"
 #include "messages.h"
 #include "pagetexts.h"
+
+#include <QDir>
+#include <QFileDialog>
 
 namespace vantor::pages {
 
@@ -20,6 +25,51 @@ void OpenCheckCarPage() {
 
 void OpenUpdatePage() {
     forms::Call(forms::ShowTrainPage, UpdateAddress());
+}
+
+namespace {
+
+CalendarPathAsker& PathAsker() {
+    static CalendarPathAsker asker;
+    return asker;
+}
+
+QString AskCalendarPath(QWidget* parent, bool save) {
+    if (PathAsker())
+        return PathAsker()(parent, save);
+    const QString filter = QStringLiteral("日历文件 (*.ics);;所有文件 (*)");
+    if (save)
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("导出日历文件"),
+                                            QDir::home().filePath(QStringLiteral("备忘录.ics")),
+                                            filter);
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("导入日历文件"), QDir::homePath(),
+                                        filter);
+}
+
+} // namespace
+
+void SetCalendarPathAsker(CalendarPathAsker asker) {
+    PathAsker() = std::move(asker);
+}
+
+void ExportCalendarFile(QWidget* parent) {
+    const QString path = AskCalendarPath(parent, true);
+    if (path.isEmpty())
+        return;
+    const ical::FileOutcome outcome = ical::ExportCalendarFile(memo::NoteDbPath(), path);
+    ShowMessage(parent, QStringLiteral("提示"), outcome.message,
+                outcome.ok ? MessageIcon::Information : MessageIcon::Exclamation);
+}
+
+void ImportCalendarFile(QWidget* parent) {
+    const QString path = AskCalendarPath(parent, false);
+    if (path.isEmpty())
+        return;
+    const ical::FileOutcome outcome = ical::ImportCalendarFile(memo::NoteDbPath(), path);
+    // The list, today's hint and the calendar's marks show what came in.
+    forms::Call(forms::RefreshMainNotes);
+    ShowMessage(parent, QStringLiteral("提示"), outcome.message,
+                outcome.ok ? MessageIcon::Information : MessageIcon::Exclamation);
 }
 
 } // namespace vantor::pages

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class QWidget;
 
 namespace vantor::pages {
@@ -14,5 +18,16 @@ void ShowStatement(QWidget* parent);
 void OpenCheckCarPage();
 // "升级": the update page in the timetable window.
 void OpenUpdatePage();
+
+// "导出日历文件…": all memos into an iCalendar file the user picks; one "提示" box tells the
+// outcome.
+void ExportCalendarFile(QWidget* parent);
+// "导入日历文件…": the events of an iCalendar file the user picks into memos; one "提示" box says
+// what the file held and what was skipped.
+void ImportCalendarFile(QWidget* parent);
+// Asks for the calendar file to write (`save`) or to read; an empty text when the user cancels.
+// Tests answer instead of the file dialog.
+using CalendarPathAsker = std::function<QString(QWidget* parent, bool save)>;
+void SetCalendarPathAsker(CalendarPathAsker asker);
 
 } // namespace vantor::pages
