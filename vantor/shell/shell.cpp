@@ -87,7 +87,10 @@ void Shell::StartReminders() {
 }
 
 void Shell::ShowMemo(qint64 id) {
+    // As a double-click on the strip does: the main window comes back and the strip goes.
     RestoreMain(true);
+    if (float_)
+        float_->close();
     QTreeWidget* list = main_->ListView1;
     const QString idText = QString::number(id);
     const auto find = [&]() -> QTreeWidgetItem* {

@@ -4,6 +4,7 @@
 
 #include "agendastore.h"
 #include "appdir.h"
+#include "floatfrm.h"
 #include "mainfrm.h"
 #include "menucommands.h"
 #include "messages.h"
@@ -79,10 +80,12 @@ TEST_F(AgendaInMainWindow, AReminderOpensItsMemoOnTheMemoTab) {
     EXPECT_EQ(window->txtshowinfo->toPlainText(), QStringLiteral("很久以前的内容"));
 
     // The main window was minimised to the strip meanwhile: it comes back.
-    window->setWindowState(Qt::WindowMinimized);
     window->SSTab1->setCurrentIndex(mainfrm::CalendarTab);
+    window->setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(shell.Float() && shell.Float()->isVisible());
     shell.ShowMemo(meeting);
     EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(!shell.Float() || !shell.Float()->isVisible());
     EXPECT_EQ(window->SSTab1->currentIndex(), mainfrm::MemoTab);
     ASSERT_NE(window->ListView1->currentItem(), nullptr);
     EXPECT_EQ(window->ListView1->currentItem()->text(4), QString::number(meeting));
