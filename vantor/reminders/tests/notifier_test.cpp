@@ -1,6 +1,7 @@
 #include "desktopnotifier.h"
 #include "privatebus.h"
 #include "reminderwindow.h"
+#include "traynotifier.h"
 
 #include <QDBusArgument>
 #include <QLabel>
@@ -181,3 +182,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, WithoutNotifications,
                              }
                              return std::string("NoBus");
                          });
+
+TEST(TrayBalloon, WithoutANotificationAreaTheProgramsOwnWindowShowsTheReminder) {
+    // The offscreen platform has no notification area, like a desktop without a tray host.
+    WindowNotifier fallback;
+    TrayNotifier notifier(&fallback);
+    QSignalSpy activated(&notifier, &Notifier::activated);
+    notifier.Show(Sample(7, "开会", "带上材料", QTime(14, 30)));
+    ASSERT_TRUE(fallback.Window());
+    ASSERT_EQ(fallback.Window()->lstreminders->count(), 1);
+    QTest::mouseClick(fallback.Window()->cmdview, Qt::LeftButton);
+    ASSERT_EQ(activated.count(), 1);
+    EXPECT_EQ(activated[0][0].toLongLong(), 7);
+}

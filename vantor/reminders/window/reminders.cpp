@@ -6,9 +6,7 @@
 #include "reminderwindow.h"
 #include "scheduler.h"
 
-#ifdef Q_OS_WIN
-#include "traynotifier_win.h"
-#endif
+#include "traynotifier.h"
 
 namespace vantor::reminders {
 

@@ -1,4 +1,4 @@
-#include "traynotifier_win.h"
+#include "traynotifier.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>

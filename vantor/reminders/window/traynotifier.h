@@ -8,8 +8,8 @@ class QSystemTrayIcon;
 
 namespace vantor::reminders {
 
-// Windows: the reminder as a balloon of a tray icon of the program; a click on the balloon opens
-// the memo. Without a notification area the reminder goes to `fallback`.
+// The reminder as a balloon of a tray icon of the program (what Windows offers); a click on the
+// balloon opens the memo. Without a notification area the reminder goes to `fallback`.
 class TrayNotifier : public Notifier {
     Q_OBJECT
 public:
