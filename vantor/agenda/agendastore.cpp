@@ -244,6 +244,25 @@ NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path) {
     return readItems(*db, sql);
 }
 
+NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id) {
+    auto db = memo::OpenNoteDb(path);
+    if (!db)
+        return db.error();
+    auto hasRepeat = tableExists(*db, "memo_repeat");
+    if (!hasRepeat)
+        return hasRepeat.error();
+    QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
+    sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
+                      : ", NULL FROM beiwang b";
+    sql += " WHERE b.id = ?1";
+    auto items = readItems(*db, sql, {QString::number(id)});
+    if (!items)
+        return items.error();
+    if (items->empty())
+        return NoteError{NoteErrorKind::NoSuchRow, QStringLiteral("no memo with id %1").arg(id)};
+    return std::move(items->front());
+}
+
 NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item) {
     if (!item.date.isValid())
         return invalidDate(item);

@@ -22,6 +22,9 @@ namespace vantor::agenda {
 // Every memo whose date can be read, with its repeat rule, in id order.
 memo::NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path);
 
+// The memo with that id; NoSuchRow when there is none (or its date cannot be read).
+memo::NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id);
+
 // Adds a memo (its five columns of beiwang as the editor writes them) and its repeat rule, in one
 // transaction; returns its id. An invalid date is a Date error and writes nothing.
 memo::NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item);

@@ -1,10 +1,13 @@
 #include "addnotefrm.h"
 
+#include "agendamarks.h"
+#include "agendastore.h"
 #include "forms.h"
 #include "memotab.h"
 #include "messages.h"
 #include "notestore.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -17,6 +20,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <iterator>
 
 namespace vantor {
 
@@ -38,6 +44,22 @@ QLabel* caption(QWidget* parent, const char* name, const QString& text) {
     return l;
 }
 
+// The entries of cborepeat, in the order of their index.
+constexpr agenda::Repeat kRepeats[] = {agenda::Repeat::None, agenda::Repeat::YearlySolar,
+                                       agenda::Repeat::YearlyLunar};
+
+const QString kTitle = QStringLiteral("提示");
+
+// The date box's text of a memo: its day, and its time of day when it has one.
+QString dateBoxText(const agenda::AgendaItem& item) {
+    QString text = memo::DayText(item.date);
+    if (item.time)
+        text +=
+            QLatin1Char(' ') + item.time->toString(item.time->second() ? QStringLiteral("H:mm:ss")
+                                                                       : QStringLiteral("H:mm"));
+    return text;
+}
+
 } // namespace
 
 addnotefrm* addnotefrm::Show(std::optional<QDate> date) {
@@ -46,12 +68,31 @@ addnotefrm* addnotefrm::Show(std::optional<QDate> date) {
         editor = new addnotefrm;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             editor->move(screen->availableGeometry().center() - editor->rect().center());
+    } else if (!date && editor->editingId_) {
+        // Asked for a new memo while one was being changed: a fresh editor's boxes.
+        editor->setEditing(std::nullopt);
+        editor->txttitle->clear();
+        editor->txtcontent->clear();
+        editor->Form_Load();
     }
     if (date)
         editor->txtdate->setText(memo::DayText(*date));
     editor->show();
     editor->raise();
     editor->activateWindow();
+    return editor;
+}
+
+addnotefrm* addnotefrm::Edit(const agenda::AgendaItem& item) {
+    addnotefrm* editor = Show(item.date);
+    editor->setEditing(item.id);
+    editor->txtdate->setText(dateBoxText(item));
+    editor->txttitle->setText(item.title);
+    editor->txtcontent->setPlainText(item.content);
+    (item.remind ? editor->Option1 : editor->Option2)->setChecked(true);
+    const auto* found = std::find(std::begin(kRepeats), std::end(kRepeats), item.repeat);
+    editor->cborepeat->setCurrentIndex(static_cast<int>(found - std::begin(kRepeats)) %
+                                       static_cast<int>(std::size(kRepeats)));
     return editor;
 }
 
@@ -79,6 +120,10 @@ addnotefrm::addnotefrm() {
     Label4 = caption(Frame1, "Label4", QStringLiteral("提示"));
     Option1 = named(new QRadioButton(QStringLiteral("是"), Frame1), "Option1");
     Option2 = named(new QRadioButton(QStringLiteral("否"), Frame1), "Option2");
+    Label5 = caption(Frame1, "Label5", QStringLiteral("重复"));
+    cborepeat = named(new QComboBox(Frame1), "cborepeat");
+    cborepeat->addItems(
+        {QStringLiteral("不重复"), QStringLiteral("每年（公历）"), QStringLiteral("每年（农历）")});
     cmdadd = named(new QPushButton(QStringLiteral("添 加"), this), "cmdadd");
     cmdclear = named(new QPushButton(QStringLiteral("清 空"), this), "cmdclear");
     cmdexit = named(new QPushButton(QStringLiteral("关 闭"), this), "cmdexit");
@@ -97,6 +142,11 @@ addnotefrm::addnotefrm() {
     options->addWidget(Option2);
     options->addStretch();
     grid->addLayout(options, 3, 1, 1, 2);
+    grid->addWidget(Label5, 4, 0);
+    auto* repeatRow = new QHBoxLayout;
+    repeatRow->addWidget(cborepeat);
+    repeatRow->addStretch();
+    grid->addLayout(repeatRow, 4, 1, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(2, 1);
 
@@ -110,7 +160,7 @@ addnotefrm::addnotefrm() {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Frame1);
     layout->addLayout(buttons);
-    setFixedSize(420, 340);
+    setFixedSize(420, 370);
 
     connect(Command1, &QPushButton::clicked, this, &addnotefrm::Command1_Click);
     connect(cmdadd, &QPushButton::clicked, this, &addnotefrm::cmdadd_Click);
@@ -125,6 +175,13 @@ addnotefrm::~addnotefrm() = default;
 void addnotefrm::Form_Load() {
     txtdate->setText(memo::DayText(QDate::currentDate()));
     Option1->setChecked(true);
+    cborepeat->setCurrentIndex(0);
+}
+
+void addnotefrm::setEditing(std::optional<qint64> id) {
+    editingId_ = id;
+    setWindowTitle(id ? QStringLiteral("修改备忘录") : QStringLiteral("增加备忘录"));
+    cmdadd->setText(id ? QStringLiteral("保 存") : QStringLiteral("添 加"));
 }
 
 void addnotefrm::Command1_Click() {
@@ -132,22 +189,61 @@ void addnotefrm::Command1_Click() {
 }
 
 void addnotefrm::cmdadd_Click() {
-    const QString flag = Option1->isChecked() ? QStringLiteral("是") : QStringLiteral("否");
-    const auto added = memo::AppendNote(memo::NoteDbPath(), txtdate->text(), txttitle->text(),
-                                        txtcontent->toPlainText(), flag);
-    if (!added) {
+    const QString path = memo::NoteDbPath();
+    const auto fail = [this](const memo::NoteError& error) {
         // Everything typed stays in the boxes.
-        ShowMessage(this, QStringLiteral("提示"), memo::DescribeNoteError(added.error()),
-                    MessageIcon::Exclamation);
-        if (added.error().kind == memo::NoteErrorKind::Date) {
+        ShowMessage(this, kTitle, memo::DescribeNoteError(error), MessageIcon::Exclamation);
+        if (error.kind == memo::NoteErrorKind::Date) {
             txtdate->setFocus();
             txtdate->selectAll();
         }
+    };
+    const std::optional<memo::NoteDate> date = memo::ParseNoteDate(txtdate->text());
+    if (!date) {
+        fail(
+            {memo::NoteErrorKind::Date, QStringLiteral("not a date: \"%1\"").arg(txtdate->text())});
+        return;
+    }
+    agenda::AgendaItem item;
+    item.date = date->day;
+    item.time = date->time;
+    item.title = txttitle->text();
+    item.content = txtcontent->toPlainText();
+    item.remind = Option1->isChecked();
+    item.repeat = kRepeats[std::clamp(cborepeat->currentIndex(), 0,
+                                      static_cast<int>(std::size(kRepeats)) - 1)];
+
+    if (editingId_) {
+        item.id = *editingId_;
+        const auto updated = agenda::UpdateAgendaItem(path, item);
+        if (!updated) {
+            if (updated.error().kind != memo::NoteErrorKind::NoSuchRow) {
+                fail(updated.error());
+                return;
+            }
+            // Deleted meanwhile: nothing is written. The boxes keep what was typed, and the
+            // editor turns into a new memo's editor, so that "添 加" can still keep it.
+            setEditing(std::nullopt);
+            forms::Call(forms::RefreshMainNotes);
+            ShowMessage(this, kTitle,
+                        QStringLiteral("要修改的备忘录已不存在，可能已被删除，修改没有保存。"),
+                        MessageIcon::Exclamation);
+            return;
+        }
+        forms::Call(forms::RefreshMainNotes);
+        memo::AgendaChanged();
+        ShowMessage(this, kTitle, QStringLiteral("备忘录修改成功！"), MessageIcon::Information);
+        return;
+    }
+
+    const auto added = agenda::AppendAgendaItem(path, item);
+    if (!added) {
+        fail(added.error());
         return;
     }
     forms::Call(forms::RefreshMainNotes);
-    ShowMessage(this, QStringLiteral("提示"), QStringLiteral("备忘录添加成功！"),
-                MessageIcon::Information);
+    memo::AgendaChanged();
+    ShowMessage(this, kTitle, QStringLiteral("备忘录添加成功！"), MessageIcon::Information);
 }
 
 void addnotefrm::cmdclear_Click() {

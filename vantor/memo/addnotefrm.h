@@ -1,10 +1,13 @@
 #pragma once
 
+#include "agendaitem.h"
+
 #include <QDate>
 #include <QWidget>
 
 #include <optional>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -14,9 +17,10 @@ class QRadioButton;
 
 namespace vantor {
 
-// The memo editor "增加备忘录": date, subject, content and whether the memo is a reminder. There is
-// one editor at a time; it does not block the other windows and stays open after adding, so the
-// next memo can be written at once.
+// The memo editor "增加备忘录": date (with an optional time of day), subject, content, whether the
+// memo is a reminder and whether it comes back every year. There is one editor at a time; it does
+// not block the other windows and stays open after adding, so the next memo can be written at
+// once. Opened on a memo of the list, it is "修改备忘录" and its save rewrites that memo.
 class addnotefrm : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +29,12 @@ public:
     static addnotefrm* Show(std::optional<QDate> date = std::nullopt);
     // The open editor, or nullptr.
     static addnotefrm* Instance();
+    // Shows the editor on an existing memo: its fields in the boxes, caption "修改备忘录", and
+    // "保 存" rewrites that memo in place.
+    static addnotefrm* Edit(const agenda::AgendaItem& item);
+
+    // The id of the memo being changed, or nothing while a new memo is written.
+    std::optional<qint64> editingId() const { return editingId_; }
 
     ~addnotefrm() override;
 
@@ -39,6 +49,8 @@ public:
     QLabel* Label4;
     QRadioButton* Option1;
     QRadioButton* Option2;
+    QLabel* Label5;
+    QComboBox* cborepeat; // 不重复, 每年（公历）, 每年（农历）
     QPushButton* cmdadd;
     QPushButton* cmdclear;
     QPushButton* cmdexit;
@@ -51,6 +63,10 @@ public:
 private:
     addnotefrm();
     void Form_Load();
+    // Writing a new memo (nothing) or changing the memo with that id.
+    void setEditing(std::optional<qint64> id);
+
+    std::optional<qint64> editingId_;
 };
 
 } // namespace vantor

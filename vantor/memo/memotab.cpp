@@ -1,6 +1,8 @@
 #include "memotab.h"
 
 #include "addnotefrm.h"
+#include "agendamarks.h"
+#include "agendastore.h"
 #include "appdir.h"
 #include "forms.h"
 #include "messages.h"
@@ -13,6 +15,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace vantor::memo {
 
 namespace {
@@ -22,6 +26,16 @@ namespace {
 enum Column { DateColumn = 0, TitleColumn, ContentColumn, TipColumn, IdColumn };
 
 const QString kTitle = QStringLiteral("提示");
+
+// The date column: the day, and the time of day of a memo that has one.
+QString dateCell(const NoteDate& date) {
+    QString text = DayText(date.day);
+    if (date.time)
+        text +=
+            QLatin1Char(' ') + date.time->toString(date.time->second() ? QStringLiteral("HH:mm:ss")
+                                                                       : QStringLiteral("HH:mm"));
+    return text;
+}
 
 void setCell(QTreeWidgetItem* item, int column, const std::optional<QString>& value) {
     if (value && !value->isEmpty())
@@ -35,7 +49,7 @@ QString NoteDbPath() {
 }
 
 std::optional<int> TodayNoteCount() {
-    const auto count = CountTodayNotes(NoteDbPath());
+    const auto count = agenda::CountAgendaOn(NoteDbPath(), QDate::currentDate());
     if (!count)
         return std::nullopt;
     return *count;
@@ -48,6 +62,8 @@ void BindForms() {
 MemoTab::MemoTab(Controls controls, QObject* parent) : QObject(parent), c_(controls) {
     c_.lbltip->installEventFilter(this);
     c_.ListView1->viewport()->installEventFilter(this);
+    connect(c_.ListView1, &QTreeWidget::itemDoubleClicked, this,
+            [this](QTreeWidgetItem* item) { ListView1_DblClick(item); });
 }
 
 bool MemoTab::eventFilter(QObject* watched, QEvent* event) {
@@ -66,7 +82,7 @@ void MemoTab::report(const QString& text) {
 }
 
 void MemoTab::TodayNote() {
-    const auto count = CountTodayNotes(NoteDbPath());
+    const auto count = agenda::CountAgendaOn(NoteDbPath(), QDate::currentDate());
     if (!count) {
         if (c_.lbltip->window()->isVisible())
             report(DescribeNoteError(count.error()));
@@ -82,16 +98,25 @@ void MemoTab::ShowNote() {
         report(DescribeNoteError(notes.error()));
         return;
     }
+    int dateWidth = c_.ListView1->columnWidth(DateColumn);
     for (const NoteRecord& note : *notes) {
         auto* item = new QTreeWidgetItem(c_.ListView1);
-        if (note.sdate)
-            item->setText(DateColumn, DayText(note.sdate->day));
+        if (note.sdate) {
+            item->setText(DateColumn, dateCell(*note.sdate));
+            // A time of day needs more room than the column's designed width.
+            if (note.sdate->time)
+                dateWidth = std::max(
+                    dateWidth,
+                    c_.ListView1->fontMetrics().horizontalAdvance(item->text(DateColumn)) + 12);
+        }
         setCell(item, TitleColumn, note.stitle);
         setCell(item, ContentColumn, note.scontent);
         setCell(item, TipColumn, note.stip);
         if (note.id)
             item->setText(IdColumn, QString::number(*note.id));
     }
+    if (dateWidth > c_.ListView1->columnWidth(DateColumn))
+        c_.ListView1->setColumnWidth(DateColumn, dateWidth);
 }
 
 void MemoTab::RefreshList() {
@@ -112,6 +137,7 @@ void MemoTab::DeleteNote() {
         return;
     }
     RefreshList();
+    AgendaChanged();
     ShowMessage(c_.ListView1->window(), kTitle, QStringLiteral("备忘录删除成功！"),
                 MessageIcon::Information);
 }
@@ -123,6 +149,26 @@ void MemoTab::ListView1_Click() {
     if (selected.isEmpty())
         return;
     c_.txtshowinfo->setPlainText(selected.front()->text(ContentColumn).trimmed());
+}
+
+void MemoTab::ListView1_DblClick(QTreeWidgetItem* item) {
+    if (!item)
+        return;
+    bool isNumber = false;
+    const qint64 id = item->text(IdColumn).trimmed().toLongLong(&isNumber);
+    if (!isNumber)
+        return;
+    const auto memo = agenda::ReadAgendaItem(NoteDbPath(), id);
+    if (!memo) {
+        if (memo.error().kind == NoteErrorKind::NoSuchRow) {
+            report(QStringLiteral("要修改的备忘录已不存在，可能已被删除。"));
+            RefreshList();
+        } else {
+            report(DescribeNoteError(memo.error()));
+        }
+        return;
+    }
+    addnotefrm::Edit(*memo);
 }
 
 void MemoTab::lbltip_Click() {

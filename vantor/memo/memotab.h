@@ -10,14 +10,16 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace vantor::memo {
 
 // Where the memo book lives: AppDir + "note.db".
 QString NoteDbPath();
 
-// How many memos are dated today, or nothing when the memo book cannot be read (the floating
-// strip shows a neutral hint then).
+// How many memos are due today (dated today at any time of day, or repeating and occurring
+// today), or nothing when the memo book cannot be read (the floating strip shows a neutral hint
+// then).
 std::optional<int> TodayNoteCount();
 
 // Makes the memo editor reachable from the other windows (vantor::forms::ShowAddNoteForm).
@@ -42,8 +44,8 @@ public:
     // Also listens for clicks on lbltip and on the list.
     explicit MemoTab(Controls controls, QObject* parent = nullptr);
 
-    // lbltip from today's memo count. A failure is told to the user once the main window is on
-    // screen; the refreshes while the window is still loading stay silent.
+    // lbltip from the number of memos due today. A failure is told to the user once the main window
+    // is on screen; the refreshes while the window is still loading stay silent.
     void TodayNote();
     // Appends the newest memos to ListView1 (callers empty the list first).
     void ShowNote();
@@ -54,6 +56,9 @@ public:
     void DeleteNote();
     // The clicked memo's content into txtshowinfo.
     void ListView1_Click();
+    // Opens the double-clicked memo in the editor, to be changed. A memo deleted meanwhile is
+    // told and the list rebuilt.
+    void ListView1_DblClick(QTreeWidgetItem* item);
     // Makes the memo tab current, which fills the list.
     void lbltip_Click();
 

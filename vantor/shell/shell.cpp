@@ -1,7 +1,9 @@
 #include "shell.h"
 
 #include "addnotefrm.h"
+#include "agendamarks.h"
 #include "agendastore.h"
+#include "cncalendar.h"
 #include "datefrm.h"
 #include "floatfrm.h"
 #include "forms.h"
@@ -17,6 +19,18 @@
 
 namespace vantor {
 
+namespace {
+
+// A calendar grid marks the days that hold memos and follows every change of the memo book.
+void showAgendaMarks(CnCalendar* calendar) {
+    memo::AgendaMarks& marks = memo::SharedAgendaMarks();
+    calendar->setDayMarkProvider(&marks);
+    QObject::connect(&marks, &memo::AgendaMarks::changed, calendar, &CnCalendar::refreshDayMarks,
+                     Qt::UniqueConnection);
+}
+
+} // namespace
+
 Shell::Shell() {
     // After a memo was added: the list is rebuilt; today's hint follows on the next visit of
     // the calendar tab.
@@ -28,6 +42,7 @@ Shell::Shell() {
     };
     memo::BindForms();
     calendar::BindForms();
+    forms::ShowDateForm = [] { showAgendaMarks(datefrm::ShowForm()->CnCalendar1); };
     train::BindForms();
     countTodayNotes = memo::TodayNoteCount;
 }
@@ -48,6 +63,7 @@ mainfrm* Shell::ShowMain() {
         connect(main_, &mainfrm::minimised, this, [this] { ShowFloat(); });
         connect(main_, &mainfrm::closing, this, [this] { ShowFloat(); });
         connect(main_, &mainfrm::endRequested, this, &Shell::endRequested);
+        showAgendaMarks(main_->date1);
     }
     main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
     main_->show();

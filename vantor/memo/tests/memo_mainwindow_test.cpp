@@ -4,12 +4,17 @@
 
 #include "addnotefrm.h"
 #include "appdir.h"
+#include "cncalendar.h"
+#include "datefrm.h"
 #include "floatfrm.h"
+#include "forms.h"
 #include "mainfrm.h"
 #include "messages.h"
+#include "notedate.h"
 #include "notefiles.h"
 #include "shell.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,6 +105,62 @@ TEST_F(MemoInMainWindow, TheStripShowsANeutralHintWhenTheMemoBookCannotBeRead) {
     EXPECT_NE(strip->Label3->text(), QStringLiteral("注意:今天你有安排！"));
     EXPECT_FALSE(strip->Label3->font().bold());
     EXPECT_TRUE(messages_.empty());
+}
+
+// The calendars of the main window and of the calendar window mark the days that hold memos,
+// and the marks follow adds, changes and deletes.
+TEST_F(MemoInMainWindow, CalendarsMarkTheDaysWithMemos) {
+    Shell shell;
+    mainfrm* window = open(shell);
+    const QDate today = QDate::currentDate();
+    window->date1->setValue(today);
+    EXPECT_TRUE(window->date1->dayMarks(today).isEmpty());
+
+    addnotefrm* editor = addnotefrm::Show();
+    editor->txtdate->setText(memo::DayText(today) + QStringLiteral(" 7:30"));
+    editor->txttitle->setText(QStringLiteral("晨跑"));
+    QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+    EXPECT_EQ(window->date1->dayMarks(today), QStringList{QStringLiteral("07:30 晨跑")});
+
+    // A yearly memo of an earlier year marks its day of this year too.
+    editor->txtdate->setText(memo::DayText(today.addYears(-4)));
+    editor->txttitle->setText(QStringLiteral("纪念日"));
+    editor->cborepeat->setCurrentIndex(1);
+    QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+    EXPECT_EQ(window->date1->dayMarks(today),
+              (QStringList{QStringLiteral("纪念日"), QStringLiteral("07:30 晨跑")}));
+
+    forms::Call(forms::ShowDateForm);
+    datefrm* calendarWindow = datefrm::Instance();
+    ASSERT_NE(calendarWindow, nullptr);
+    EXPECT_EQ(calendarWindow->CnCalendar1->dayMarks(today).size(), 2);
+
+    // Changed in the editor: the title follows on both calendars.
+    window->SSTab1->setCurrentIndex(mainfrm::MemoTab);
+    ASSERT_EQ(window->ListView1->topLevelItemCount(), 2);
+    QTreeWidgetItem* morning = window->ListView1->topLevelItem(0);
+    ASSERT_EQ(morning->text(1), QStringLiteral("晨跑"));
+    const QPoint at = window->ListView1->visualItemRect(morning).center();
+    QTest::mouseClick(window->ListView1->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(window->ListView1->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(editor->windowTitle(), QStringLiteral("修改备忘录"));
+    editor->txttitle->setText(QStringLiteral("夜跑"));
+    editor->txtdate->setText(memo::DayText(today) + QStringLiteral(" 21:00"));
+    QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+    EXPECT_EQ(window->date1->dayMarks(today),
+              (QStringList{QStringLiteral("纪念日"), QStringLiteral("21:00 夜跑")}));
+    EXPECT_EQ(calendarWindow->CnCalendar1->dayMarks(today),
+              (QStringList{QStringLiteral("纪念日"), QStringLiteral("21:00 夜跑")}));
+
+    // Deleted: its mark goes.
+    for (int row = 0; row < 2; ++row) {
+        QTreeWidgetItem* item = window->ListView1->topLevelItem(0);
+        QTest::mouseClick(window->ListView1->viewport(), Qt::LeftButton, {},
+                          window->ListView1->visualItemRect(item).center());
+        QTest::mouseClick(window->cmddelnote, Qt::LeftButton);
+    }
+    EXPECT_TRUE(window->date1->dayMarks(today).isEmpty());
+    EXPECT_TRUE(calendarWindow->CnCalendar1->dayMarks(today).isEmpty());
 }
 
 } // namespace

@@ -338,11 +338,13 @@ TEST_F(MemoViews, DeletingAMemoThatIsAlreadyGoneIsToldAndTheListCatchesUp) {
     EXPECT_EQ(notefiles::RowCount(path_), 1);
 }
 
+// Every memo of today counts, whatever its time of day.
 TEST_F(MemoViews, TheStripCountFollowsTodaysMemos) {
     EXPECT_EQ(memo::TodayNoteCount(), 0);
     append(memo::DayText(QDate::currentDate()), QStringLiteral("t"), {});
     append(memo::DayText(QDate::currentDate()) + QStringLiteral(" 10:00"), QStringLiteral("t"), {});
-    EXPECT_EQ(memo::TodayNoteCount(), 1);
+    append(memo::DayText(QDate::currentDate().addDays(1)), QStringLiteral("t"), {});
+    EXPECT_EQ(memo::TodayNoteCount(), 2);
 }
 
 } // namespace

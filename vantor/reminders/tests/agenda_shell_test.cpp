@@ -2,6 +2,7 @@
 // its notification lands on the memo tab with its memo shown, and the 备忘录 menu writes and
 // reads calendar files with one "提示" box each.
 
+#include "agendamarks.h"
 #include "agendastore.h"
 #include "appdir.h"
 #include "floatfrm.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -127,7 +129,9 @@ TEST_F(AgendaInMainWindow, TheMemoMenuWritesAndReadsCalendarFiles) {
                "SUMMARY:开会\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     file.close();
     answer = other;
+    QSignalSpy marksChanged(&memo::SharedAgendaMarks(), &memo::AgendaMarks::changed);
     importAction->trigger();
+    EXPECT_EQ(marksChanged.count(), 1); // the calendars mark the new day
     ASSERT_EQ(messages_.size(), 2u);
     EXPECT_EQ(messages_[1].text, QStringLiteral("日历文件中有 2 个日程：导入 1 条备忘录，1 "
                                                 "条与已有备忘录重复（日期和主题相同），已跳过。"));

@@ -1,5 +1,6 @@
 #include "menucommands.h"
 
+#include "agendamarks.h"
 #include "forms.h"
 #include "icalendar.h"
 #include "memotab.h"
@@ -68,6 +69,7 @@ void ImportCalendarFile(QWidget* parent) {
     const ical::FileOutcome outcome = ical::ImportCalendarFile(memo::NoteDbPath(), path);
     // The list, today's hint and the calendar's marks show what came in.
     forms::Call(forms::RefreshMainNotes);
+    memo::AgendaChanged();
     ShowMessage(parent, QStringLiteral("提示"), outcome.message,
                 outcome.ok ? MessageIcon::Information : MessageIcon::Exclamation);
 }
