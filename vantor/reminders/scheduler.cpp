@@ -33,20 +33,24 @@ bool ReminderScheduler::reload() {
     const QFileInfo info(path_);
     const QDateTime stamp = info.lastModified();
     const qint64 size = info.size();
-    if (loaded_ && stamp == fileStamp_ && size == fileSize_)
-        return true;
+    if (stamp == fileStamp_ && size == fileSize_ && (loaded_ || failedStamp_))
+        return loaded_;
+    // A file that cannot be read is tried again once it changes, and told about once.
+    const auto failed = [&](const char* what, const memo::NoteError& error) {
+        std::fprintf(stderr, "Vantor: reminders cannot read %s: %s\n", what,
+                     qPrintable(error.detail));
+        fileStamp_ = stamp;
+        fileSize_ = size;
+        failedStamp_ = true;
+        return loaded_;
+    };
     auto items = agenda::ReadAgenda(path_);
-    if (!items) {
-        std::fprintf(stderr, "Vantor: reminders cannot read the memo book: %s\n",
-                     qPrintable(items.error().detail));
-        return loaded_;
-    }
+    if (!items)
+        return failed("the memo book", items.error());
     auto shown = ReadShown(path_);
-    if (!shown) {
-        std::fprintf(stderr, "Vantor: reminders cannot read what was shown: %s\n",
-                     qPrintable(shown.error().detail));
-        return loaded_;
-    }
+    if (!shown)
+        return failed("what was shown", shown.error());
+    failedStamp_ = false;
     items_ = std::move(*items);
     // What this process showed but could not record stays shown.
     shown_.unite(*shown);

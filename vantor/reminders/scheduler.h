@@ -64,6 +64,7 @@ private:
     QDateTime fileStamp_;
     qint64 fileSize_ = -1;
     bool loaded_ = false;
+    bool failedStamp_ = false; // the file as last seen could not be read
 
     // For noticing a wall-clock jump between two ticks.
     std::optional<QDateTime> lastWall_;

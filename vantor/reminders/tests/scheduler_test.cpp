@@ -238,5 +238,11 @@ TEST_F(Reminders, AMissingMemoBookShowsNothingAndDoesNotFail) {
     FakeClock clock(At(2026, 12, 12, 14, 30));
     ReminderScheduler scheduler(dir_.filePath(QStringLiteral("missing.db")), clock, notifier_);
     EXPECT_EQ(scheduler.Check(), 0);
+    EXPECT_EQ(scheduler.Check(), 0);
     EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("missing.db"))));
+
+    // Once the file is there, it is read.
+    Add(QDate(2026, 12, 12), QTime(14, 30), "开会");
+    ASSERT_TRUE(QFile::rename(path_, dir_.filePath(QStringLiteral("missing.db"))));
+    EXPECT_EQ(scheduler.Check(), 1);
 }
