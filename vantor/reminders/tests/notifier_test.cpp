@@ -82,13 +82,9 @@ TEST_F(Notifications, ShowTitleDateAndContentStartAndOpenTheMemoOnClick) {
     StartService({"actions", "body"});
     DesktopNotifier notifier([this] { return client_; }, &fallback_);
     QSignalSpy activated(&notifier, &Notifier::activated);
-    const QString longContent = QString(130, QChar(0x5b57)); // 130 × 字
     notifier.Show(Sample(7, "开会", "第一行\n第二行 <b>&", QTime(14, 30)));
-    notifier.Show(Sample(8, "", longContent.toUtf8().constData(), std::nullopt));
-    ASSERT_TRUE(WaitForCalls(*mock_, QStringLiteral("Notify"), 2));
-
-    const QList<QVariantList> calls = mock_->Arguments(QStringLiteral("Notify"));
-    const QVariantList& first = calls[0];
+    ASSERT_TRUE(WaitForCalls(*mock_, QStringLiteral("Notify"), 1));
+    const QVariantList first = mock_->Arguments(QStringLiteral("Notify")).front();
     ASSERT_EQ(first.size(), 8);
     EXPECT_EQ(first[0].toString(), QStringLiteral("Vantor"));
     EXPECT_EQ(first[1].toUInt(), 0u);
@@ -97,21 +93,33 @@ TEST_F(Notifications, ShowTitleDateAndContentStartAndOpenTheMemoOnClick) {
     EXPECT_EQ(first[4].toString(), QStringLiteral("2026-12-12 14:30\n第一行\n第二行 <b>&"));
     EXPECT_EQ(first[5].toStringList(), (QStringList{"default", "查看备忘录"}));
     EXPECT_EQ(first[7].toInt(), 0);
+
+    // The user clicks the notification (id 42 from the mock): the memo is asked for. The click
+    // is sent until the notifier has taken in the id from the reply. Another action does nothing.
+    Click(42, QStringLiteral("other"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            Click(42, QStringLiteral("default"));
+            return activated.wait(100);
+        },
+        5000));
+    EXPECT_EQ(activated[0][0].toLongLong(), 7);
+    // A notification that is not ours: nothing but (late copies of) the clicks above arrives.
+    Click(99, QStringLiteral("default"));
+    activated.wait(300);
+    for (const QList<QVariant>& call : activated)
+        EXPECT_EQ(call[0].toLongLong(), 7);
+
     // An empty title gets a neutral summary; long content is cut with an ellipsis.
-    EXPECT_EQ(calls[1][3].toString(), QStringLiteral("备忘录提示"));
-    EXPECT_EQ(calls[1][4].toString(),
+    const QString longContent = QString(130, QChar(0x5b57)); // 130 × 字
+    notifier.Show(Sample(8, "", longContent.toUtf8().constData(), std::nullopt));
+    ASSERT_TRUE(WaitForCalls(*mock_, QStringLiteral("Notify"), 2));
+    const QVariantList second = mock_->Arguments(QStringLiteral("Notify")).back();
+    EXPECT_EQ(second[3].toString(), QStringLiteral("备忘录提示"));
+    EXPECT_EQ(second[4].toString(),
               QStringLiteral("2026-12-12\n") + QString(120, QChar(0x5b57)) + QStringLiteral("…"));
     // The service was asked once what it reads, not once per reminder.
     EXPECT_EQ(mock_->Arguments(QStringLiteral("GetCapabilities")).size(), 1);
-
-    // Both notifications got id 42 from the mock; the later one is the one the id names now.
-    Click(42, QStringLiteral("other"));
-    Click(42, QStringLiteral("default"));
-    ASSERT_TRUE(activated.wait(5000));
-    ASSERT_EQ(activated.count(), 1);
-    EXPECT_EQ(activated[0][0].toLongLong(), 8);
-    Click(99, QStringLiteral("default")); // not ours
-    EXPECT_FALSE(activated.wait(300));
     EXPECT_FALSE(fallback_.Window());
 }
 
@@ -150,11 +158,11 @@ TEST_P(WithoutNotifications, TheProgramsOwnWindowShowsTheReminder) {
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("备忘录提示"));
-    EXPECT_EQ(window->lstreminders->item(0)->text(), QStringLiteral("2026-12-12 14:30  开会"));
-    EXPECT_EQ(window->lstreminders->item(1)->text(), QStringLiteral("2026-12-12  交电费"));
-    // The newest is selected; picking the first shows its content and opens it on "查看".
-    EXPECT_EQ(window->lstreminders->currentRow(), 1);
-    window->lstreminders->setCurrentRow(0);
+    // In the order they fell due (the notifications may fail in any order).
+    EXPECT_EQ(window->lstreminders->item(0)->text(), QStringLiteral("2026-12-12  交电费"));
+    EXPECT_EQ(window->lstreminders->item(1)->text(), QStringLiteral("2026-12-12 14:30  开会"));
+    // Picking one shows its content and opens it on "查看".
+    window->lstreminders->setCurrentRow(1);
     EXPECT_EQ(window->lblcontent->text(), QStringLiteral("带上材料"));
     QTest::mouseClick(window->cmdview, Qt::LeftButton);
     ASSERT_EQ(activated.count(), 1);

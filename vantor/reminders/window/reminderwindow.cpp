@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vantor::reminders {
 
 namespace {
@@ -57,9 +59,14 @@ ReminderWindow::ReminderWindow(QWidget* parent)
 }
 
 void ReminderWindow::Add(const Reminder& reminder) {
-    reminders_.push_back(reminder);
-    lstreminders->addItem(ListText(reminder));
-    lstreminders->setCurrentRow(lstreminders->count() - 1);
+    // In the order they fell due, whatever order they arrive in; the new one selected.
+    const auto at =
+        std::upper_bound(reminders_.begin(), reminders_.end(), reminder,
+                         [](const Reminder& a, const Reminder& b) { return a.dueAt < b.dueAt; });
+    const int row = static_cast<int>(at - reminders_.begin());
+    reminders_.insert(at, reminder);
+    lstreminders->insertItem(row, ListText(reminder));
+    lstreminders->setCurrentRow(row);
     if (!isVisible()) {
         // The lower right corner of the screen, where desktop notifications usually appear.
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -15,7 +15,8 @@ namespace vantor::reminders {
 
 // The program's own small reminder window, for desktops without a notification service: it
 // stays on top without taking the focus and without blocking anything, lists the reminders shown
-// since it was last closed (newest selected), and opens the selected memo with "查看".
+// since it was last closed in the order they fell due (the latest arrival selected), and opens the
+// selected memo with "查看".
 class ReminderWindow : public QWidget {
     Q_OBJECT
 public:
