@@ -83,8 +83,12 @@ icalcomponent* NewEvent(const AgendaItem& item, const QDate& day, const QString&
 }
 
 QByteArray RuleText(const AgendaItem& item) {
-    if (item.repeat == Repeat::YearlySolar)
+    if (item.repeat == Repeat::YearlySolar) {
+        // 29 February comes back on the last day of February, also in common years.
+        if (item.date.month() == 2 && item.date.day() == 29)
+            return "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1";
         return "RRULE:FREQ=YEARLY";
+    }
     // The lunar month and day of the memo's own date. A memo made in a leap month comes back in
     // the ordinary month of that number, and day 30 falls on the last day of a short month.
     const auto lunar =

@@ -129,6 +129,7 @@ TEST(CalendarExport, WritesTheRulesAlarmsAndDatesOtherProgramsRead) {
     const QByteArray text = ExportCalendar(
         {Item(QDate(2026, 12, 12), std::nullopt, "交电费", "", true, Repeat::None),
          Item(QDate(2024, 2, 29), QTime(8, 5), "纪念日", "", true, Repeat::YearlySolar),
+         Item(QDate(2020, 5, 20), std::nullopt, "周年", "", false, Repeat::YearlySolar),
          Item(QDate(2012, 6, 10), std::nullopt, "奶奶生日", "", false, Repeat::YearlyLunar),
          Item(QDate(2025, 1, 29), std::nullopt, "春节", "", false, Repeat::YearlyLunar)},
         QDate(2026, 12, 12));
@@ -150,6 +151,8 @@ TEST(CalendarExport, WritesTheRulesAlarmsAndDatesOtherProgramsRead) {
     EXPECT_TRUE(has("DTSTART:20240229T080500"));
     EXPECT_TRUE(has("TRIGGER:PT0S"));
     EXPECT_TRUE(has("RRULE:FREQ=YEARLY"));
+    // 29 February: on the last day of February in common years, as the memo book has it.
+    EXPECT_TRUE(has("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2"));
     // Lunar: the ordinary month of a leap-month date, day 30 onto the last day of short months.
     EXPECT_TRUE(has("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=21;BYMONTH=4;SKIP=BACKWARD"));
     EXPECT_TRUE(has("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=1;BYMONTH=1;SKIP=BACKWARD"));

@@ -127,13 +127,13 @@ TEST_F(Reminders, FollowTheClockWhenItJumpsForwardAndBack) {
     Add(QDate(2026, 12, 25), std::nullopt, "圣诞");
     FakeClock clock(At(2026, 12, 12, 10, 0));
     ReminderScheduler scheduler(path_, clock, notifier_);
-    scheduler.Check();
+    scheduler.Start();
     EXPECT_EQ(notifier_.Take(), QStringList{});
 
-    // A day forward (set by hand, or a long suspend): what fell due in between comes at once.
+    // A day forward (set by hand, or a long suspend): what fell due in between comes at once,
+    // without waiting for the next periodic check.
     clock.Set(At(2026, 12, 13, 10, 0));
     scheduler.ClockChanged();
-    scheduler.Check();
     EXPECT_EQ(notifier_.Take(),
               (QStringList{"开会 @ 2026-12-12T14:30:00", "明天 @ 2026-12-13T09:00:00"}));
 
