@@ -51,12 +51,36 @@ bool ReminderScheduler::reload() {
     if (!shown)
         return failed("what was shown", shown.error());
     failedStamp_ = false;
-    items_ = std::move(*items);
     // What this process showed but could not record stays shown.
     shown_.unite(*shown);
+    // A memo written while the program runs reminds of what is still to come, not of the
+    // occurrences that were past when it was written (a memo kept for the record, an event
+    // imported from another calendar). At start nothing is known, and the days missed count.
+    std::vector<agenda::AgendaItem> fresh;
+    QSet<qint64> ids;
+    for (const agenda::AgendaItem& item : *items) {
+        ids.insert(item.id);
+        if (loaded_ && !knownIds_.contains(item.id))
+            fresh.push_back(item);
+    }
+    knownIds_ = std::move(ids);
+    items_ = std::move(*items);
     fileStamp_ = stamp;
     fileSize_ = size;
     loaded_ = true;
+    if (!fresh.empty()) {
+        const QDateTime now = clock_.Now();
+        const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+        for (const Reminder& past : DueBetween(fresh, now.addDays(-kMissedDays), minute)) {
+            if (past.dueAt >= minute)
+                continue;
+            const QPair<qint64, QString> key{past.memoId, OccurrenceKey(past.dueAt)};
+            if (!shown_.contains(key)) {
+                shown_.insert(key);
+                (void)MarkShown(path_, past.memoId, past.dueAt);
+            }
+        }
+    }
     return true;
 }
 

@@ -20,8 +20,8 @@ class Notifier;
 // trusts one long timer: it checks against the clock on a short timer (at most every
 // kCheckIntervalMs, and at each full minute), whenever the wall clock jumps or the computer
 // wakes up, and once at start, when it also shows what fell due in the last kMissedDays while
-// the program was not running. What was shown is written to the memo book, so that a restart
-// does not show it again.
+// the program was not running. A memo written while it runs reminds only of what is still to
+// come. What was shown is written to the memo book, so that a restart does not show it again.
 class ReminderScheduler : public QObject {
     Q_OBJECT
 public:
@@ -61,6 +61,7 @@ private:
     // The memo book as last read, and when the file was last seen changed.
     std::vector<agenda::AgendaItem> items_;
     ShownSet shown_;
+    QSet<qint64> knownIds_; // the memos of the last reading
     QDateTime fileStamp_;
     qint64 fileSize_ = -1;
     bool loaded_ = false;

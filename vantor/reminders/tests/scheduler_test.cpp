@@ -176,6 +176,28 @@ TEST_F(Reminders, FollowEditsAndDeletesOfAPendingMemo) {
     EXPECT_EQ(notifier_.Take(), QStringList{"开会（推迟） @ 2026-12-12T16:00:00"});
 }
 
+TEST_F(Reminders, AMemoWrittenWhileRunningRemindsOnlyOfWhatIsToCome) {
+    Add(QDate(2026, 12, 11), QTime(20, 0), "昨晚的，程序没开");
+    FakeClock clock(At(2026, 12, 12, 10, 0, 30));
+    ReminderScheduler scheduler(path_, clock, notifier_);
+    scheduler.Check();
+    EXPECT_EQ(notifier_.Take(), QStringList{"昨晚的，程序没开 @ 2026-12-11T20:00:00"});
+
+    // Written at 10:00 (or imported): this morning's and yesterday's are past, not missed; one
+    // due this very minute and one due later still come.
+    Add(QDate(2026, 12, 12), std::nullopt, "今天上午");
+    Add(QDate(2026, 12, 11), QTime(15, 0), "昨天下午");
+    Add(QDate(2026, 12, 12), QTime(10, 0), "就是现在");
+    Add(QDate(2026, 12, 12), QTime(14, 30), "开会");
+    scheduler.Check();
+    EXPECT_EQ(notifier_.Take(), QStringList{"就是现在 @ 2026-12-12T10:00:00"});
+    clock.Set(At(2026, 12, 12, 14, 30));
+    scheduler.Check();
+    EXPECT_EQ(notifier_.Take(), QStringList{"开会 @ 2026-12-12T14:30:00"});
+    // Nor do they come as missed after a restart.
+    EXPECT_EQ(CheckAt(At(2026, 12, 12, 15, 0)), 0);
+}
+
 TEST(ReminderTimer, WakesAtTheNextFullMinuteButNeverSleepsLong) {
     RecordingNotifier notifier;
     struct Case {
