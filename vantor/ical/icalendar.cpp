@@ -292,22 +292,26 @@ ImportReport ImportIntoNoteDb(const QString& notePath, const ParsedCalendar& cal
     QSet<QPair<QDate, QString>> known;
     for (const AgendaItem& item : *existing)
         known.insert({item.date, item.title});
+    std::vector<AgendaItem> fresh;
     for (const AgendaItem& item : calendar.items) {
         const QPair<QDate, QString> key{item.date, item.title};
         if (known.contains(key)) {
             ++report.duplicates;
             continue;
         }
-        AgendaItem fresh = item;
-        fresh.id = 0;
-        auto added = agenda::AppendAgendaItem(notePath, fresh);
-        if (!added) {
-            report.failure = added.error();
-            return report;
-        }
         known.insert(key);
-        ++report.imported;
+        fresh.push_back(item);
+        fresh.back().id = 0;
     }
+    // One transaction for the whole file: fast for thousands of events, and all or nothing.
+    if (fresh.empty())
+        return report;
+    auto added = agenda::AppendAgendaItems(notePath, fresh);
+    if (!added) {
+        report.failure = added.error();
+        return report;
+    }
+    report.imported = static_cast<int>(added->size());
     return report;
 }
 
@@ -329,9 +333,6 @@ QString DescribeImport(const ImportReport& report) {
     if (read.otherRepeats > 0)
         lines << QStringLiteral("%1 个日程的重复方式不是每年一次，只按首次日期导入。")
                      .arg(read.otherRepeats);
-    if (report.failure)
-        lines << QStringLiteral("导入中途失败，其余日程没有导入：%1")
-                     .arg(memo::DescribeNoteError(*report.failure));
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -371,9 +372,10 @@ FileOutcome ImportCalendarFile(const QString& notePath, const QString& icsPath) 
     if (!parsed.calendar)
         return {false, parsed.error};
     const ImportReport report = ImportIntoNoteDb(notePath, *parsed.calendar);
-    if (report.failure && report.imported == 0 && report.duplicates == 0)
-        return {false, memo::DescribeNoteError(*report.failure)};
-    return {!report.failure, DescribeImport(report)};
+    if (report.failure)
+        return {false, QStringLiteral("日历文件没有导入：%1没有导入任何内容。")
+                           .arg(memo::DescribeNoteError(*report.failure))};
+    return {true, DescribeImport(report)};
 }
 
 } // namespace vantor::ical

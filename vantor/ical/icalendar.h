@@ -49,11 +49,11 @@ struct ImportReport {
     int imported = 0;
     int duplicates =
         0; // same date and title as a memo already in the book (or earlier in the file)
-    std::optional<memo::NoteError> failure; // the store failed: the rest was not imported
+    std::optional<memo::NoteError> failure; // the store failed: nothing was imported
 };
 
-// Adds the memos of a parsed file to the memo book at `notePath`, skipping duplicates. When the
-// store fails, the report says so and how far it got.
+// Adds the memos of a parsed file to the memo book at `notePath` in one transaction, skipping
+// duplicates: all of them or, when the store fails, none.
 ImportReport ImportIntoNoteDb(const QString& notePath, const ParsedCalendar& calendar);
 
 // The one message that tells the user what an imported file held and what was skipped.

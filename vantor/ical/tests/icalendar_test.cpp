@@ -363,3 +363,28 @@ TEST_F(CalendarFiles, AMissingFileOrMemoBookIsToldPlainly) {
     EXPECT_TRUE(noFolder.message.startsWith(QStringLiteral("日历文件无法写入：")))
         << qPrintable(noFolder.message);
 }
+
+TEST_F(CalendarFiles, AStoreFailureHalfWayImportsNothing) {
+    ASSERT_TRUE(AppendAgendaItem(
+                    path_, Item(QDate(2026, 1, 1), std::nullopt, "元旦", "", true, Repeat::None))
+                    .ok());
+    // The memo book refuses the second of three memos, as a full disk would.
+    ASSERT_EQ(notefiles::Query(path_,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON beiwang "
+                               "WHEN NEW.stitle = '坏' BEGIN SELECT RAISE(ABORT, 'full'); END"),
+              QStringList{});
+    const QString ics = dir_.filePath(QStringLiteral("three.ics"));
+    ASSERT_TRUE(
+        WriteFile(ics, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                       "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261201\r\nSUMMARY:好\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261202\r\nSUMMARY:坏\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261203\r\nSUMMARY:好\r\nEND:VEVENT\r\n"
+                       "END:VCALENDAR\r\n"));
+    const FileOutcome outcome = ImportCalendarFile(path_, ics);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("日历文件没有导入：")))
+        << qPrintable(outcome.message);
+    EXPECT_TRUE(outcome.message.endsWith(QStringLiteral("没有导入任何内容。")))
+        << qPrintable(outcome.message);
+    EXPECT_EQ(notefiles::RowCount(path_), 1);
+}
