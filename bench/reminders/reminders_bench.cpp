@@ -1,14 +1,17 @@
 // Times the reminder check that runs every few seconds while the program lives: once when the
 // memo book changed since the last check (every memo and every shown mark is read again) and
-// once when it did not (only the due occurrences of the last seven days are computed).
+// once when it did not (only the due occurrences of the last seven days are computed). Then the
+// calendar file of the same memo book: writing it, and reading it into an empty memo book.
 
 #include "agendastore.h"
+#include "icalendar.h"
 #include "notekey.h"
 #include "notifier.h"
 #include "scheduler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -77,9 +80,10 @@ bool fill(const QString& path, const QDate& today) {
         sqlite3_bind_text(memo, 3, flag.constData(), flag.size(), SQLITE_TRANSIENT);
         ok = sqlite3_step(memo) == SQLITE_DONE && sqlite3_reset(memo) == SQLITE_OK;
         if (ok && i % (kMemos / kRepeating) == 0) {
-            const QByteArray text = agenda::RepeatRuleText(i % 2 ? agenda::Repeat::YearlyLunar
-                                                                 : agenda::Repeat::YearlySolar)
-                                        .toUtf8();
+            const QByteArray text =
+                agenda::RepeatRuleText((i / 10) % 2 ? agenda::Repeat::YearlyLunar
+                                                    : agenda::Repeat::YearlySolar)
+                    .toUtf8();
             sqlite3_bind_int64(rule, 1, sqlite3_last_insert_rowid(db));
             sqlite3_bind_text(rule, 2, text.constData(), text.size(), SQLITE_TRANSIENT);
             ok = sqlite3_step(rule) == SQLITE_DONE && sqlite3_reset(rule) == SQLITE_OK;
@@ -136,5 +140,25 @@ int main(int argc, char** argv) {
     const double unchanged = medianMs([&] { steady.Check(); });
     std::printf("  check after the memo book changed: %.2f ms\n", changed);
     std::printf("  check of an unchanged memo book:   %.2f ms\n", unchanged);
+
+    // Once each: the menu commands on the same memo book.
+    const QString ics = dir.filePath(QStringLiteral("memos.ics"));
+    QElapsedTimer timer;
+    timer.start();
+    const ical::FileOutcome exported = ical::ExportCalendarFile(path, ics, today);
+    const double exportMs = timer.nsecsElapsed() / 1e6;
+    const QString empty = dir.filePath(QStringLiteral("empty.db"));
+    if (!exported.ok || QProcess::execute(QStringLiteral(MKNOTEDB_PATH), {empty}) != 0)
+        return 1;
+    timer.restart();
+    const ical::FileOutcome imported = ical::ImportCalendarFile(empty, ics);
+    const double importMs = timer.nsecsElapsed() / 1e6;
+    std::printf("calendar file of the same memo book (%lld bytes, lunar copies for 20 years)\n",
+                static_cast<long long>(QFileInfo(ics).size()));
+    std::printf("  export: %.0f ms\n  import into an empty memo book: %.0f ms\n", exportMs,
+                importMs);
+    std::printf(
+        "  %s\n",
+        qPrintable(QString(imported.message).replace(QLatin1Char('\n'), QStringLiteral("\n  "))));
     return notifier.shown > 0 ? 0 : 1;
 }
