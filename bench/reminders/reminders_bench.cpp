@@ -68,8 +68,8 @@ bool fill(const QString& path, const QDate& today) {
                             "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES (?1, ?2, "
                             "'内容', ?3)",
                             -1, &memo, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db, "INSERT INTO memo_repeat (id, rule) VALUES (?1, ?2)", -1, &rule,
-                            nullptr) == SQLITE_OK;
+         sqlite3_prepare_v2(db, "INSERT INTO memo_repeat (id, rule, sdate) VALUES (?1, ?2, ?3)", -1,
+                            &rule, nullptr) == SQLITE_OK;
     for (int i = 1; ok && i < kMemos; ++i) {
         const QByteArray date =
             today.addDays(-(i % 3650)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
@@ -86,6 +86,8 @@ bool fill(const QString& path, const QDate& today) {
                     .toUtf8();
             sqlite3_bind_int64(rule, 1, sqlite3_last_insert_rowid(db));
             sqlite3_bind_text(rule, 2, text.constData(), text.size(), SQLITE_TRANSIENT);
+            // The rule keeps a copy of the date it was made for.
+            sqlite3_bind_text(rule, 3, date.constData(), date.size(), SQLITE_TRANSIENT);
             ok = sqlite3_step(rule) == SQLITE_DONE && sqlite3_reset(rule) == SQLITE_OK;
         }
     }

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -104,24 +105,227 @@ NoteResult<std::vector<AgendaItem>> readItems(const NoteDb& db, const QByteArray
     return items;
 }
 
-// The memos dated in [from, to] (whatever their time of day) and every repeating memo.
-// `hasRepeat` tells whether the file has the rule table yet.
-NoteResult<std::vector<AgendaItem>> readCandidates(const NoteDb& db, bool hasRepeat,
-                                                   const QDate& from, const QDate& to) {
+// The stored form of the item's date and time.
+QString storedDate(const AgendaItem& item) {
+    memo::NoteDate date{item.date, std::nullopt};
+    if (item.time && *item.time != QTime(0, 0))
+        date.time = QTime(item.time->hour(), item.time->minute(), item.time->second());
+    return memo::StoredNoteDate(date);
+}
+
+// Whether the rule table keeps a copy of each repeating memo's date (tables made by the first
+// builds of the agenda lack it; their next write adds it).
+NoteResult<bool> hasDateCopy(const NoteDb& db) {
+    auto statement = prepare(db, "PRAGMA table_info(memo_repeat)");
+    if (!statement)
+        return statement.error();
+    int rc;
+    while ((rc = sqlite3_step(statement->get())) == SQLITE_ROW) {
+        if (columnText(statement->get(), 1) == QLatin1String("sdate"))
+            return true;
+    }
+    if (rc != SQLITE_DONE)
+        return memo::NoteErrorFromEngine(db.handle(), rc);
+    return false;
+}
+
+// A stored date: the fixed forms this program writes are read directly (the calendar reads a
+// thousand of them for every page), anything else the way the memo book reads dates.
+std::optional<memo::NoteDate> columnDate(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    const auto number = [text](int at, int digits) {
+        int value = 0;
+        for (int i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (text && (size == 10 || size == 19) && text[4] == '-' && text[7] == '-' &&
+        (size == 10 || (text[10] == ' ' && text[13] == ':' && text[16] == ':'))) {
+        const QDate day(number(0, 4), number(5, 2), number(8, 2));
+        if (day.isValid() && number(0, 4) >= 0) {
+            memo::NoteDate date{day, std::nullopt};
+            if (size == 10)
+                return date;
+            const QTime time(number(11, 2), number(14, 2), number(17, 2));
+            if (time.isValid()) {
+                if (time != QTime(0, 0))
+                    date.time = time;
+                return date;
+            }
+        }
+    }
+    return memo::ParseNoteDate(QString::fromUtf8(text, size));
+}
+
+// A memo as the occurrence rules need it: id, date, time and rule, nothing of its texts.
+NoteResult<std::vector<AgendaItem>> readBare(const NoteDb& db, const QByteArray& sql,
+                                             const QStringList& texts, bool withRule) {
+    auto statement = prepare(db, sql);
+    if (!statement)
+        return statement.error();
+    sqlite3_stmt* s = statement->get();
+    for (int i = 0; i < texts.size(); ++i)
+        bindText(s, i + 1, texts[i]);
+    std::vector<AgendaItem> items;
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        if (sqlite3_column_type(s, 0) == SQLITE_NULL || sqlite3_column_type(s, 1) == SQLITE_NULL)
+            continue;
+        const auto date = columnDate(s, 1);
+        if (!date)
+            continue;
+        AgendaItem item;
+        item.id = sqlite3_column_int64(s, 0);
+        item.date = date->day;
+        item.time = date->time;
+        if (withRule)
+            item.repeat = RepeatFromRuleText(columnText(s, 2));
+        items.push_back(std::move(item));
+    }
+    if (rc != SQLITE_DONE)
+        return memo::NoteErrorFromEngine(db.handle(), rc);
+    return items;
+}
+
+// Where the memos of [from, to] occur: the memos dated in the span (whatever their time of day)
+// and the repeating memos whose rule brings them into it, each on its days there, in the order
+// of the day. `detail` says how much of each memo is read: what the rules need (for counting),
+// the titles as well (for the calendar's marks; a long content is not read), or everything.
+//
+// The two reads are shaped for the file's encryption, where every page touched is a page
+// decrypted: the span's memos come from the date index alone, and the repeating memos from the
+// rule table with its copy of their dates, checked against the date index (a memo deleted
+// meanwhile, or one whose date changed elsewhere, is not taken). Only the memos that do occur
+// are then read in full.
+NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate& from,
+                                                  const QDate& to, AgendaDetail detail) {
+    const bool withTitles = detail != AgendaDetail::Dates;
+    const bool full = detail == AgendaDetail::Full;
+    std::vector<AgendaOccurrence> found;
+    // One read transaction for all the statements: the file is locked and its first page read
+    // once, not once for every look-up.
+    if (auto begun = exec(db, "BEGIN"); !begun)
+        return begun.error();
+    const std::unique_ptr<sqlite3, void (*)(sqlite3*)> endRead(db.handle(), [](sqlite3* handle) {
+        sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto hasRepeat = tableExists(db, "memo_repeat");
+    if (!hasRepeat)
+        return hasRepeat.error();
     // Stored dates are "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss", so one range of the date index
     // holds every memo of the span.
     const QStringList bounds{memo::DayText(from), memo::DayText(to) + QLatin1Char('~')};
-    QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
-    if (hasRepeat) {
-        sql += ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
-               " WHERE b.sdate >= ?1 AND b.sdate < ?2"
-               " UNION SELECT ";
-        sql += kColumns;
-        sql += ", r.rule FROM memo_repeat r JOIN beiwang b ON b.id = r.id";
-    } else {
-        sql += ", NULL FROM beiwang b WHERE b.sdate >= ?1 AND b.sdate < ?2";
+    auto dated = readBare(db, "SELECT id, sdate FROM beiwang WHERE sdate >= ?1 AND sdate < ?2",
+                          bounds, false);
+    if (!dated)
+        return dated.error();
+
+    std::vector<AgendaItem> repeating;
+    bool unchecked = false; // the rule rows' dates are copies, not yet checked against beiwang
+    if (*hasRepeat) {
+        auto copy = hasDateCopy(db);
+        if (!copy)
+            return copy.error();
+        auto rows = readBare(db,
+                             *copy ? "SELECT id, sdate, rule FROM memo_repeat"
+                                   : "SELECT r.id, b.sdate, r.rule FROM memo_repeat r"
+                                     " JOIN beiwang b ON b.id = r.id",
+                             {}, true);
+        if (!rows)
+            return rows.error();
+        repeating = std::move(*rows);
+        unchecked = *copy;
     }
-    return readItems(db, sql, bounds);
+
+    // The repeating memos are placed by their rules (their own date included); the others
+    // dated in the span on their date, each once. A memo whose rule row copied another date
+    // than it has is placed on its date and, failing the check below, not by the rule.
+    QHash<qint64, memo::NoteDate> ruled;
+    for (const AgendaItem& item : repeating)
+        ruled.insert(item.id, {item.date, item.time});
+    QSet<qint64> placed;
+    for (const AgendaItem& item : *dated) {
+        if (placed.contains(item.id))
+            continue;
+        placed.insert(item.id);
+        const auto rule = ruled.constFind(item.id);
+        if (rule != ruled.constEnd() && *rule == memo::NoteDate{item.date, item.time})
+            continue;
+        found.push_back({item.date, item});
+    }
+    // A screen's span is indexed once; a long span goes year by year per memo instead.
+    constexpr qint64 kIndexedDays = 400;
+    std::optional<OccurrenceIndex> index;
+    if (from.daysTo(to) <= kIndexedDays)
+        index.emplace(from, to);
+    for (const AgendaItem& item : repeating) {
+        for (const QDate& day : index ? index->Dates(item) : Occurrences(item, from, to))
+            found.push_back({day, item});
+    }
+
+    // A rule row is believed only while its memo is there with the date it copied: the memo
+    // book's delete leaves the row behind. Only the memos that occur are checked, each by one
+    // look-up (in the date index alone when their texts are not wanted).
+    if (found.empty() || (!withTitles && !unchecked))
+        return found;
+    auto lookup =
+        prepare(db, full         ? "SELECT sdate, stitle, scontent, stip FROM beiwang"
+                                   " WHERE id = ?2"
+                    : withTitles ? "SELECT sdate, stitle FROM beiwang WHERE id = ?2"
+                                 : "SELECT sdate FROM beiwang WHERE sdate = ?1 AND +id = ?2");
+    if (!lookup)
+        return lookup.error();
+    struct Texts {
+        QString title, content;
+        bool remind = false;
+    };
+    QHash<qint64, Texts> texts;   // of the memos that are there
+    QHash<qint64, bool> believed; // whether a rule row's copied date is the memo's date
+    for (const AgendaOccurrence& o : found) {
+        const qint64 id = o.item.id;
+        const bool check = unchecked && o.item.repeat != Repeat::None;
+        if (!(withTitles && !texts.contains(id)) && !(check && !believed.contains(id)))
+            continue;
+        sqlite3_stmt* s = lookup->get();
+        sqlite3_reset(s);
+        if (!withTitles)
+            bindText(s, 1, storedDate(o.item));
+        sqlite3_bind_int64(s, 2, id);
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return memo::NoteErrorFromEngine(db.handle(), rc);
+        const bool exists = rc == SQLITE_ROW;
+        if (check)
+            believed.insert(id,
+                            exists && columnDate(s, 0) == memo::NoteDate{o.item.date, o.item.time});
+        if (exists && withTitles && !texts.contains(id)) {
+            Texts row;
+            row.title = columnText(s, 1);
+            if (full) {
+                row.content = columnText(s, 2);
+                row.remind = columnText(s, 3) == QStringLiteral("是");
+            }
+            texts.insert(id, std::move(row));
+        }
+    }
+    std::erase_if(found, [&](const AgendaOccurrence& o) {
+        if (unchecked && o.item.repeat != Repeat::None && !believed.value(o.item.id))
+            return true;
+        return withTitles && !texts.contains(o.item.id);
+    });
+    if (withTitles) {
+        for (AgendaOccurrence& o : found) {
+            const Texts& row = texts[o.item.id];
+            o.item.title = row.title;
+            o.item.content = row.content;
+            o.item.remind = row.remind;
+        }
+    }
+    return found;
 }
 
 bool earlier(const AgendaOccurrence& a, const AgendaOccurrence& b) {
@@ -141,10 +345,20 @@ bool earlier(const AgendaOccurrence& a, const AgendaOccurrence& b) {
 // memo that is gone stays behind (neither a rule nor a remembered reminder).
 NoteResult<void> prepareWrite(const NoteDb& db) {
     if (auto done = exec(db, "CREATE TABLE IF NOT EXISTS memo_repeat ("
-                             " id INTEGER PRIMARY KEY, rule TEXT NOT NULL);"
+                             " id INTEGER PRIMARY KEY, rule TEXT NOT NULL, sdate TEXT);"
                              "DELETE FROM memo_repeat WHERE id NOT IN (SELECT id FROM beiwang)");
         !done)
         return done;
+    auto copy = hasDateCopy(db);
+    if (!copy)
+        return copy.error();
+    if (!*copy) {
+        if (auto added = exec(db, "ALTER TABLE memo_repeat ADD COLUMN sdate TEXT;"
+                                  "UPDATE memo_repeat SET sdate ="
+                                  " (SELECT sdate FROM beiwang WHERE beiwang.id = memo_repeat.id)");
+            !added)
+            return added;
+    }
     auto reminded = tableExists(db, "memo_reminded");
     if (!reminded)
         return reminded.error();
@@ -153,16 +367,18 @@ NoteResult<void> prepareWrite(const NoteDb& db) {
     return {};
 }
 
-NoteResult<void> writeRule(const NoteDb& db, qint64 id, Repeat repeat) {
+NoteResult<void> writeRule(const NoteDb& db, qint64 id, Repeat repeat, const QString& sdate) {
     const bool none = repeat == Repeat::None;
     auto statement = prepare(db, none ? "DELETE FROM memo_repeat WHERE id = ?1"
-                                      : "INSERT OR REPLACE INTO memo_repeat (id, rule)"
-                                        " VALUES (?1, ?2)");
+                                      : "INSERT OR REPLACE INTO memo_repeat (id, rule, sdate)"
+                                        " VALUES (?1, ?2, ?3)");
     if (!statement)
         return statement.error();
     sqlite3_bind_int64(statement->get(), 1, id);
-    if (!none)
+    if (!none) {
         bindText(statement->get(), 2, RepeatRuleText(repeat));
+        bindText(statement->get(), 3, sdate);
+    }
     if (const int rc = sqlite3_step(statement->get()); rc != SQLITE_DONE)
         return memo::NoteErrorFromEngine(db.handle(), rc);
     return {};
@@ -170,10 +386,7 @@ NoteResult<void> writeRule(const NoteDb& db, qint64 id, Repeat repeat) {
 
 // Binds the four written columns of beiwang to ?1 ... ?4.
 void bindColumns(sqlite3_stmt* s, const AgendaItem& item) {
-    memo::NoteDate date{item.date, std::nullopt};
-    if (item.time && *item.time != QTime(0, 0))
-        date.time = QTime(item.time->hour(), item.time->minute(), item.time->second());
-    bindText(s, 1, memo::StoredNoteDate(date));
+    bindText(s, 1, storedDate(item));
     bindText(s, 2, item.title);
     bindText(s, 3, item.content);
     bindText(s, 4, item.remind ? QStringLiteral("是") : QStringLiteral("否"));
@@ -275,7 +488,7 @@ NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item)
         if (const int rc = sqlite3_step(insert->get()); rc != SQLITE_DONE)
             return memo::NoteErrorFromEngine(db.handle(), rc);
         const qint64 id = sqlite3_last_insert_rowid(db.handle());
-        if (auto ruled = writeRule(db, id, item.repeat); !ruled)
+        if (auto ruled = writeRule(db, id, item.repeat, storedDate(item)); !ruled)
             return ruled.error();
         return id;
     });
@@ -296,35 +509,21 @@ NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item) {
         if (sqlite3_changes(db.handle()) == 0)
             return NoteError{NoteErrorKind::NoSuchRow,
                              QStringLiteral("no memo with id %1").arg(item.id)};
-        return writeRule(db, item.id, item.repeat);
+        return writeRule(db, item.id, item.repeat, storedDate(item));
     });
 }
 
 NoteResult<std::vector<AgendaOccurrence>> ReadAgendaBetween(const QString& path, const QDate& from,
-                                                            const QDate& to) {
-    std::vector<AgendaOccurrence> found;
+                                                            const QDate& to, AgendaDetail detail) {
     if (!from.isValid() || !to.isValid() || from > to)
-        return found;
+        return std::vector<AgendaOccurrence>{};
     auto db = memo::OpenNoteDb(path);
     if (!db)
         return db.error();
-    auto hasRepeat = tableExists(*db, "memo_repeat");
-    if (!hasRepeat)
-        return hasRepeat.error();
-    auto items = readCandidates(*db, *hasRepeat, from, to);
-    if (!items)
-        return items.error();
-    // A screen's span is indexed once; a long span goes year by year per memo instead.
-    constexpr qint64 kIndexedDays = 400;
-    std::optional<OccurrenceIndex> index;
-    if (from.daysTo(to) <= kIndexedDays)
-        index.emplace(from, to);
-    for (AgendaItem& item : *items) {
-        const std::vector<QDate> days = index ? index->Dates(item) : Occurrences(item, from, to);
-        for (const QDate& day : days)
-            found.push_back({day, item});
-    }
-    std::sort(found.begin(), found.end(), earlier);
+    auto found = collect(*db, from, to, detail);
+    if (!found)
+        return found.error();
+    std::sort(found->begin(), found->end(), earlier);
     return found;
 }
 
@@ -340,10 +539,15 @@ NoteResult<std::vector<AgendaItem>> ReadAgendaOn(const QString& path, const QDat
 }
 
 NoteResult<int> CountAgendaOn(const QString& path, const QDate& day) {
-    auto items = ReadAgendaOn(path, day);
-    if (!items)
-        return items.error();
-    return static_cast<int>(items->size());
+    if (!day.isValid())
+        return 0;
+    auto db = memo::OpenNoteDb(path);
+    if (!db)
+        return db.error();
+    const auto found = collect(*db, day, day, AgendaDetail::Dates);
+    if (!found)
+        return found.error();
+    return static_cast<int>(found->size());
 }
 
 NoteResult<std::vector<qint64>> AppendAgendaItems(const QString& path,
@@ -366,7 +570,7 @@ NoteResult<std::vector<qint64>> AppendAgendaItems(const QString& path,
                 if (const int rc = sqlite3_step(insert->get()); rc != SQLITE_DONE)
                     return memo::NoteErrorFromEngine(db.handle(), rc);
                 ids.push_back(sqlite3_last_insert_rowid(db.handle()));
-                if (auto ruled = writeRule(db, ids.back(), item.repeat); !ruled)
+                if (auto ruled = writeRule(db, ids.back(), item.repeat, storedDate(item)); !ruled)
                     return ruled.error();
             }
             return ids;

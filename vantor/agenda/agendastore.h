@@ -12,12 +12,15 @@
 namespace vantor::agenda {
 
 // The agenda in note.db: the memo table `beiwang` as the memo book keeps it, and beside it the
-// table `memo_repeat(id, rule)` with the repeat rule of each repeating memo (a memo without a row
-// does not repeat). A file without the table (made before repeats existed) reads as a book of
-// memos that do not repeat, and gains the table on its first write here; nothing in it is lost.
+// table `memo_repeat(id, rule, sdate)` with the repeat rule of each repeating memo (a memo
+// without a row does not repeat) and a copy of the memo's stored date, so that the calendar
+// finds the repeating memos without reading (and decrypting) the whole memo table. A file
+// without the table (made before repeats existed) reads as a book of memos that do not repeat,
+// and gains the table on its first write here; nothing in it is lost.
 //
 // A deleted memo's rule row is left behind by the memo book's delete; readers ignore rows whose
-// memo is gone, and every write here drops them (and the reminder marks of memos that are gone).
+// memo is gone (or no longer has the copied date), and every write here drops them, and the
+// remembered reminders of memos that are gone.
 
 // Every memo whose date can be read, with its repeat rule, in id order.
 memo::NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path);
@@ -42,13 +45,19 @@ memo::NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& i
 memo::NoteResult<std::vector<AgendaItem>> ReadAgendaOn(const QString& path, const QDate& day);
 memo::NoteResult<int> CountAgendaOn(const QString& path, const QDate& day);
 
-// The memos that occur in [from, to] (dated in it, or repeating), each with its dates there.
+// The memos that occur in [from, to] (dated in it, or repeating), one entry for each day on
+// which one occurs, in the order of the day (memos without a time first, then by time).
 struct AgendaOccurrence {
     QDate day;
     AgendaItem item;
 };
+// How much of each memo a span read fills in: everything; or beside its date, time and rule only
+// the title (content empty, remind false), which is all the calendar's marks need and spares
+// reading long contents; or only its date, time and rule.
+enum class AgendaDetail { Full, Titles, Dates };
 memo::NoteResult<std::vector<AgendaOccurrence>>
-ReadAgendaBetween(const QString& path, const QDate& from, const QDate& to);
+ReadAgendaBetween(const QString& path, const QDate& from, const QDate& to,
+                  AgendaDetail detail = AgendaDetail::Full);
 
 // The stored words of each rule in memo_repeat, and back (an unknown word repeats nothing).
 QString RepeatRuleText(Repeat repeat);

@@ -55,8 +55,8 @@ QString dateBoxText(const agenda::AgendaItem& item) {
     QString text = memo::DayText(item.date);
     if (item.time)
         text +=
-            QLatin1Char(' ') + item.time->toString(item.time->second() ? QStringLiteral("H:mm:ss")
-                                                                       : QStringLiteral("H:mm"));
+            QLatin1Char(' ') + item.time->toString(item.time->second() ? QStringLiteral("HH:mm:ss")
+                                                                       : QStringLiteral("HH:mm"));
     return text;
 }
 
@@ -182,6 +182,7 @@ void addnotefrm::setEditing(std::optional<qint64> id) {
     editingId_ = id;
     setWindowTitle(id ? QStringLiteral("修改备忘录") : QStringLiteral("增加备忘录"));
     cmdadd->setText(id ? QStringLiteral("保 存") : QStringLiteral("添 加"));
+    Frame1->setTitle(id ? QStringLiteral("修改") : QStringLiteral("添加"));
 }
 
 void addnotefrm::Command1_Click() {

@@ -11,8 +11,8 @@ AgendaMarks::AgendaMarks(QString path, QObject* parent) : QObject(parent), path_
 
 QHash<QDate, QStringList> AgendaMarks::marks(const QDate& first, const QDate& last) const {
     QHash<QDate, QStringList> days;
-    const auto found =
-        agenda::ReadAgendaBetween(path_.isEmpty() ? NoteDbPath() : path_, first, last);
+    const auto found = agenda::ReadAgendaBetween(path_.isEmpty() ? NoteDbPath() : path_, first,
+                                                 last, agenda::AgendaDetail::Titles);
     if (!found)
         return days;
     for (const agenda::AgendaOccurrence& o : *found) {

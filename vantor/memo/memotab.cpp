@@ -115,8 +115,16 @@ void MemoTab::ShowNote() {
         if (note.id)
             item->setText(IdColumn, QString::number(*note.id));
     }
-    if (dateWidth > c_.ListView1->columnWidth(DateColumn))
+    const int shownDate = c_.ListView1->columnWidth(DateColumn);
+    if (dateWidth > shownDate) {
+        // The title column gives up what the date column gains, so that the list still fits
+        // without a horizontal scroll bar.
+        const int grow = dateWidth - shownDate;
+        const int title = c_.ListView1->columnWidth(TitleColumn);
+        if (shownDate + title + grow > c_.ListView1->contentsRect().width())
+            c_.ListView1->setColumnWidth(TitleColumn, std::max(title - grow, title / 2));
         c_.ListView1->setColumnWidth(DateColumn, dateWidth);
+    }
 }
 
 void MemoTab::RefreshList() {

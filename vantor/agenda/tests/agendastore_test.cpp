@@ -151,11 +151,50 @@ TEST_F(AgendaStore, RowsOfDeletedMemosAreIgnoredThenDropped) {
 
     EXPECT_TRUE(ReadAgenda(path_)->empty());
     EXPECT_EQ(CountAgendaOn(path_, QDate(2026, 12, 12)).value(), 0);
+    EXPECT_TRUE(ReadAgendaBetween(path_, QDate(2026, 12, 1), QDate(2026, 12, 31))->empty());
     EXPECT_EQ(rules().size(), 1);
 
     append(makeItem(QDate(2026, 1, 1), QStringLiteral("新")));
     EXPECT_TRUE(rules().isEmpty());
     EXPECT_EQ(Query(path_, "SELECT count(*) FROM memo_reminded"), QStringList{QStringLiteral("0")});
+}
+
+// A rule table without the copy of the memos' dates (as the first builds of the agenda made
+// it) is read through the memo table, and gains the copy on the next write.
+TEST_F(AgendaStore, RuleTableWithoutDateCopy) {
+    ASSERT_TRUE(vantor::memo::AppendNote(path_, QStringLiteral("2020-12-12"),
+                                         QStringLiteral("旧规则"), QString(),
+                                         QStringLiteral("是")));
+    ASSERT_TRUE(
+        Query(path_, "CREATE TABLE memo_repeat (id INTEGER PRIMARY KEY, rule TEXT NOT NULL)")
+            .isEmpty());
+    ASSERT_TRUE(
+        Query(path_, "INSERT INTO memo_repeat SELECT id, 'yearly-solar' FROM beiwang").isEmpty());
+    EXPECT_EQ(CountAgendaOn(path_, QDate(2026, 12, 12)).value(), 1);
+
+    append(makeItem(QDate(2026, 1, 1), QStringLiteral("新")));
+    EXPECT_EQ(Query(path_, "SELECT sdate FROM memo_repeat"),
+              QStringList{QStringLiteral("2020-12-12")});
+    const auto due = ReadAgendaOn(path_, QDate(2026, 12, 12));
+    ASSERT_TRUE(due.ok());
+    EXPECT_EQ(titles(*due), QStringList{QStringLiteral("旧规则")});
+}
+
+// A memo whose date was changed outside the agenda keeps its new date; the rule row's old copy
+// is not believed.
+TEST_F(AgendaStore, RuleRowWithAnOutdatedDateCopy) {
+    const qint64 id =
+        append(makeItem(QDate(2020, 12, 12), QStringLiteral("改过日期"), Repeat::YearlySolar));
+    const QByteArray move =
+        QStringLiteral("UPDATE beiwang SET sdate = '2026-12-20' WHERE id = %1").arg(id).toUtf8();
+    ASSERT_TRUE(Query(path_, move.constData()).isEmpty());
+    EXPECT_EQ(CountAgendaOn(path_, QDate(2026, 12, 12)).value(), 0);
+    EXPECT_EQ(CountAgendaOn(path_, QDate(2026, 12, 20)).value(), 1);
+    const auto month = ReadAgendaBetween(path_, QDate(2026, 12, 1), QDate(2026, 12, 31));
+    ASSERT_TRUE(month.ok());
+    ASSERT_EQ(month->size(), 1u);
+    EXPECT_EQ(month->front().day, QDate(2026, 12, 20));
+    EXPECT_EQ(month->front().item.title, QStringLiteral("改过日期"));
 }
 
 TEST_F(AgendaStore, UnknownRuleRepeatsNothing) {
@@ -199,6 +238,14 @@ TEST_F(AgendaStore, OccurrencesInASpan) {
     EXPECT_EQ(month->at(0).day, QDate(2026, 2, 1));
     EXPECT_EQ(month->at(1).day, QDate(2026, 2, 16));
     EXPECT_EQ(month->at(1).item.title, QStringLiteral("除夕"));
+    EXPECT_EQ(month->at(1).item.content, QStringLiteral("除夕 的内容"));
+    // For the calendar's marks: titles without contents, the same days.
+    const auto marks =
+        ReadAgendaBetween(path_, QDate(2026, 2, 1), QDate(2026, 2, 28), AgendaDetail::Titles);
+    ASSERT_TRUE(marks.ok());
+    ASSERT_EQ(marks->size(), 2u);
+    EXPECT_EQ(marks->at(1).item.title, QStringLiteral("除夕"));
+    EXPECT_TRUE(marks->at(1).item.content.isEmpty());
 
     // A long span goes year by year.
     const auto years = ReadAgendaBetween(path_, QDate(2024, 1, 1), QDate(2026, 12, 31));

@@ -11,6 +11,7 @@
 #include "notefiles.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -202,6 +203,7 @@ TEST_F(AgendaViews, ADoubleClickedMemoIsChangedInPlace) {
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("修改备忘录"));
     EXPECT_EQ(editor->cmdadd->text(), QStringLiteral("保 存"));
+    EXPECT_EQ(editor->Frame1->title(), QStringLiteral("修改"));
     EXPECT_EQ(editor->editingId(), id);
     EXPECT_EQ(editor->txtdate->text(), QStringLiteral("2026-12-12 14:30"));
     EXPECT_EQ(editor->txttitle->text(), QStringLiteral("开会"));
@@ -272,6 +274,7 @@ TEST_F(AgendaViews, AMemoDeletedMeanwhileIsNotWritten) {
     EXPECT_EQ(editor->txttitle->text(), QStringLiteral("改过的"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("增加备忘录"));
     EXPECT_EQ(editor->cmdadd->text(), QStringLiteral("添 加"));
+    EXPECT_EQ(editor->Frame1->title(), QStringLiteral("添加"));
     EXPECT_EQ(editor->editingId(), std::nullopt);
 }
 
@@ -339,6 +342,33 @@ TEST_F(AgendaViews, AddsAndDeletesTellTheMarks) {
     host_->tab.DeleteNote();
     EXPECT_EQ(notefiles::RowCount(path_), 0);
     EXPECT_EQ(marksChanged.count(), 2);
+}
+
+// Today's hint and the strip's count take every memo due today: a time of day, or a yearly
+// memo of an earlier year, is enough.
+TEST_F(AgendaViews, TodaysHintCountsTimedAndRepeatingMemos) {
+    const QDate today = QDate::currentDate();
+    const struct {
+        const char* name;
+        QDate date;
+        Repeat repeat;
+        std::optional<QTime> time;
+        int due;
+    } cases[] = {
+        {"another day", today.addDays(1), Repeat::None, std::nullopt, 0},
+        {"yearly, four years ago", today.addYears(-4), Repeat::YearlySolar, std::nullopt, 1},
+        {"yearly from next year", today.addYears(4), Repeat::YearlySolar, std::nullopt, 0},
+        {"today with a time", today, Repeat::None, QTime(23, 59), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(notefiles::Query(path_, "DELETE FROM beiwang").isEmpty());
+        append(c.date, QStringLiteral("x"), c.repeat, c.time);
+        host_->tab.TodayNote();
+        EXPECT_EQ(host_->lbltip->text(), c.due ? QStringLiteral("今天你有安排，请注意查看！")
+                                               : QStringLiteral("今天没有什么安排！"));
+        EXPECT_EQ(memo::TodayNoteCount(), c.due);
+    }
 }
 
 } // namespace
