@@ -130,14 +130,9 @@ void Shell::ShowMemo(qint64 id) {
         return;
     }
     // Older than the memos the list holds: its content is shown all the same.
-    if (auto items = agenda::ReadAgenda(memo::NoteDbPath())) {
-        for (const agenda::AgendaItem& memo : *items) {
-            if (memo.id == id) {
-                list->clearSelection();
-                main_->txtshowinfo->setPlainText(memo.content.trimmed());
-                return;
-            }
-        }
+    if (auto found = agenda::ReadAgendaItem(memo::NoteDbPath(), id)) {
+        list->clearSelection();
+        main_->txtshowinfo->setPlainText(found->content.trimmed());
     }
 }
 
