@@ -61,7 +61,7 @@ protected:
     static void SetUpTestSuite() {
         NoteFileTest::SetUpTestSuite();
         // Times in other zones are read on a clock in Beijing time.
-        qputenv("TZ", "Asia/Shanghai");
+        qputenv("TZ", "CST-8"); // a POSIX zone: needs no time zone database
         tzset();
     }
 
