@@ -1,6 +1,9 @@
+#include "agendastore.h"
 #include "desktopnotifier.h"
+#include "notefiles.h"
 #include "privatebus.h"
 #include "reminderwindow.h"
+#include "scheduler.h"
 #include "traynotifier.h"
 
 #include <QDBusArgument>
@@ -202,4 +205,98 @@ TEST(TrayBalloon, WithoutANotificationAreaTheProgramsOwnWindowShowsTheReminder) 
     QTest::mouseClick(fallback.Window()->cmdview, Qt::LeftButton);
     ASSERT_EQ(activated.count(), 1);
     EXPECT_EQ(activated[0][0].toLongLong(), 7);
+}
+
+namespace {
+
+class SetClock : public Clock {
+public:
+    QDateTime Now() const override { return now; }
+    qint64 SteadyMs() const override { return 0; }
+    QDateTime now;
+};
+
+// The scheduler on an injected clock and the desktop notifier against the mock service: what
+// reaches the desktop, run by run.
+class RemindersOnTheBus : public notefiles::NoteFileTest {
+protected:
+    void SetUp() override {
+        NoteFileTest::SetUp();
+        ASSERT_TRUE(bus_.Started()) << "dbus-daemon did not start";
+        client_ = bus_.Connect();
+        mock_ = std::make_unique<MockService>(bus_.Connect(), kService, kPath);
+        ASSERT_TRUE(mock_->Registered());
+        mock_->SetAnswer(QStringLiteral("GetCapabilities"), {QVariant(QStringList{"actions"}), {}});
+        mock_->SetAnswer(QStringLiteral("Notify"), {QVariant::fromValue(uint(1)), {}});
+    }
+
+    void Add(QDate date, std::optional<QTime> time, const char* title) {
+        vantor::agenda::AgendaItem item;
+        item.date = date;
+        item.time = time;
+        item.title = QString::fromUtf8(title);
+        item.remind = true;
+        ASSERT_TRUE(vantor::agenda::AppendAgendaItem(path_, item).ok());
+    }
+
+    // The summaries of the notifications sent since the last call, once the bus has carried them.
+    QStringList Sent(int expected) {
+        (void)QTest::qWaitFor(
+            [&] { return mock_->Arguments(QStringLiteral("Notify")).size() >= seen_ + expected; },
+            expected > 0 ? 5000 : 300);
+        QStringList summaries;
+        const QList<QVariantList> calls = mock_->Arguments(QStringLiteral("Notify"));
+        for (int i = seen_; i < calls.size(); ++i)
+            summaries << calls[i][3].toString();
+        seen_ = static_cast<int>(calls.size());
+        return summaries;
+    }
+
+    PrivateBus bus_;
+    QDBusConnection client_{QString()};
+    std::unique_ptr<MockService> mock_;
+    int seen_ = 0;
+};
+
+} // namespace
+
+TEST_F(RemindersOnTheBus, ReachTheDesktopOnceAcrossMinutesRestartsAndClockJumps) {
+    Add(QDate(2026, 12, 9), QTime(20, 0), "三天前错过的");
+    Add(QDate(2026, 12, 12), QTime(14, 30), "开会");
+    Add(QDate(2026, 12, 13), std::nullopt, "明天");
+    SetClock clock;
+    WindowNotifier fallback;
+    {
+        // First run, started at noon: the missed one comes at start.
+        clock.now = QDateTime(QDate(2026, 12, 12), QTime(12, 0));
+        DesktopNotifier notifier([this] { return client_; }, &fallback);
+        ReminderScheduler scheduler(path_, clock, notifier);
+        scheduler.Check();
+        EXPECT_EQ(Sent(1), QStringList{"三天前错过的"});
+        clock.now = QDateTime(QDate(2026, 12, 12), QTime(14, 29, 59));
+        scheduler.Check();
+        EXPECT_EQ(Sent(0), QStringList{});
+        clock.now = QDateTime(QDate(2026, 12, 12), QTime(14, 30));
+        scheduler.Check();
+        scheduler.Check();
+        EXPECT_EQ(Sent(1), QStringList{"开会"});
+    }
+    {
+        // After a restart nothing comes again; a jump a day forward brings tomorrow's, a jump
+        // back brings nothing twice.
+        clock.now = QDateTime(QDate(2026, 12, 12), QTime(15, 0));
+        DesktopNotifier notifier([this] { return client_; }, &fallback);
+        ReminderScheduler scheduler(path_, clock, notifier);
+        scheduler.Check();
+        EXPECT_EQ(Sent(0), QStringList{});
+        clock.now = QDateTime(QDate(2026, 12, 13), QTime(15, 0));
+        scheduler.Check();
+        EXPECT_EQ(Sent(1), QStringList{"明天"});
+        clock.now = QDateTime(QDate(2026, 12, 12), QTime(14, 0));
+        scheduler.Check();
+        clock.now = QDateTime(QDate(2026, 12, 13), QTime(16, 0));
+        scheduler.Check();
+        EXPECT_EQ(Sent(0), QStringList{});
+    }
+    EXPECT_FALSE(fallback.Window());
 }
