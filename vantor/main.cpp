@@ -66,5 +66,6 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &vantor::InstanceGuard::showRequested, &shell,
                      &vantor::Shell::BringForward);
     shell.ShowMain();
+    shell.StartReminders();
     return app.exec();
 }

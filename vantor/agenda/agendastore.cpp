@@ -550,4 +550,31 @@ NoteResult<int> CountAgendaOn(const QString& path, const QDate& day) {
     return static_cast<int>(found->size());
 }
 
+NoteResult<std::vector<qint64>> AppendAgendaItems(const QString& path,
+                                                  const std::vector<AgendaItem>& items) {
+    for (const AgendaItem& item : items) {
+        if (!item.date.isValid())
+            return invalidDate(item);
+    }
+    return inTransaction<std::vector<qint64>>(
+        path, [&](const NoteDb& db) -> NoteResult<std::vector<qint64>> {
+            auto insert = prepare(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
+                                      " VALUES (?1, ?2, ?3, ?4)");
+            if (!insert)
+                return insert.error();
+            std::vector<qint64> ids;
+            ids.reserve(items.size());
+            for (const AgendaItem& item : items) {
+                sqlite3_reset(insert->get());
+                bindColumns(insert->get(), item);
+                if (const int rc = sqlite3_step(insert->get()); rc != SQLITE_DONE)
+                    return memo::NoteErrorFromEngine(db.handle(), rc);
+                ids.push_back(sqlite3_last_insert_rowid(db.handle()));
+                if (auto ruled = writeRule(db, ids.back(), item.repeat, storedDate(item)); !ruled)
+                    return ruled.error();
+            }
+            return ids;
+        });
+}
+
 } // namespace vantor::agenda

@@ -31,6 +31,10 @@ memo::NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id);
 // Adds a memo (its five columns of beiwang as the editor writes them) and its repeat rule, in one
 // transaction; returns its id. An invalid date is a Date error and writes nothing.
 memo::NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item);
+// Adds many memos in one transaction (a calendar file's worth): all of them or, on any failure,
+// none; returns their ids in the order given.
+memo::NoteResult<std::vector<qint64>> AppendAgendaItems(const QString& path,
+                                                        const std::vector<AgendaItem>& items);
 
 // Rewrites the memo with item.id in place (same id) with its rule; NoSuchRow, and nothing
 // written, when it was deleted meanwhile.

@@ -195,6 +195,12 @@ void mainfrm::buildMenus() {
     mnunote = named(bar->addMenu(QStringLiteral("备忘录(&N)")), "mnunote");
     mnuaddnote = named(mnunote->addAction(QStringLiteral("添加备忘录")), "mnuaddnote");
     mnuseenote = named(mnunote->addAction(QStringLiteral("查看备忘录")), "mnuseenote");
+    // Memos to and from other calendar programs, as iCalendar files.
+    mnunote->addSeparator();
+    connect(named(mnunote->addAction(QStringLiteral("导出日历文件…")), "mnuexportcal"),
+            &QAction::triggered, this, [this] { pages::ExportCalendarFile(this); });
+    connect(named(mnunote->addAction(QStringLiteral("导入日历文件…")), "mnuimportcal"),
+            &QAction::triggered, this, [this] { pages::ImportCalendarFile(this); });
     mnushutdown = named(bar->addAction(QStringLiteral("定时关机(&C)")), "mnushutdown");
     mnusetting = named(bar->addAction(QStringLiteral("程序设置(&S)")), "mnusetting");
     mnuhelp = named(bar->addMenu(QStringLiteral("帮助(&H)")), "mnuhelp");

@@ -2,15 +2,19 @@
 
 #include "addnotefrm.h"
 #include "agendamarks.h"
+#include "agendastore.h"
 #include "cncalendar.h"
 #include "datefrm.h"
 #include "floatfrm.h"
 #include "forms.h"
 #include "mainfrm.h"
 #include "memotab.h"
+#include "reminders.h"
 #include "trainfrm.h"
 
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace vantor {
@@ -47,6 +51,7 @@ Shell::Shell() {
 
 Shell::~Shell() {
     forms::RefreshMainNotes = nullptr;
+    delete reminders_;
     delete addnotefrm::Instance();
     delete datefrm::Instance();
     delete train::trainfrm::Instance();
@@ -94,6 +99,50 @@ void Shell::RestoreMain(bool memoTab) {
     mainfrm* window = ShowMain();
     if (memoTab)
         window->SSTab1->setCurrentIndex(mainfrm::MemoTab);
+}
+
+void Shell::StartReminders() {
+    if (reminders_)
+        return;
+    auto* reminders = new reminders::ProgramReminders(memo::NoteDbPath());
+    reminders_ = reminders;
+    connect(reminders, &reminders::ProgramReminders::memoRequested, this, &Shell::ShowMemo);
+    // The first look at the memo book waits until the window is on screen.
+    QTimer::singleShot(1000, reminders, &reminders::ProgramReminders::Start);
+}
+
+void Shell::ShowMemo(qint64 id) {
+    // As a double-click on the strip does: the main window comes back and the strip goes.
+    RestoreMain(true);
+    if (float_)
+        float_->close();
+    QTreeWidget* list = main_->ListView1;
+    const QString idText = QString::number(id);
+    const auto find = [&]() -> QTreeWidgetItem* {
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            if (list->topLevelItem(i)->text(4) == idText)
+                return list->topLevelItem(i);
+        }
+        return nullptr;
+    };
+    QTreeWidgetItem* item = find();
+    if (!item) {
+        // The tab was current already, or the memo came in since the list was filled.
+        main_->ListView1->clear();
+        main_->ShowNote();
+        item = find();
+    }
+    if (item) {
+        list->setCurrentItem(item);
+        list->scrollToItem(item);
+        main_->txtshowinfo->setPlainText(item->text(2).trimmed());
+        return;
+    }
+    // Older than the memos the list holds: its content is shown all the same.
+    if (auto found = agenda::ReadAgendaItem(memo::NoteDbPath(), id)) {
+        list->clearSelection();
+        main_->txtshowinfo->setPlainText(found->content.trimmed());
+    }
 }
 
 } // namespace vantor

@@ -30,6 +30,11 @@ public:
     // the strip (and so created anew) if the strip stands in for it.
     void BringForward();
 
+    // Reminders of memos from now on, for as long as the program runs (main window or strip).
+    void StartReminders();
+    // The main window on its memo tab with the memo `id` selected and its content shown.
+    void ShowMemo(qint64 id);
+
     mainfrm* Main() const { return main_; }
     floatfrm* Float() const { return float_; }
 
@@ -42,6 +47,7 @@ signals:
 
 private:
     QPointer<mainfrm> main_;
+    QObject* reminders_ = nullptr;
     QPointer<floatfrm> float_;
 };
 

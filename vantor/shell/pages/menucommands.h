@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
+
 class QDate;
 class QWidget;
 
@@ -16,13 +20,10 @@ void OpenCheckCarPage();
 // "升级": the update page in the timetable window.
 void OpenUpdatePage();
 
-// "更新节假日数据": fetches the holiday data file now, without blocking, and says how it went in a
-// "提示" box.
-void UpdateHolidays(QWidget* parent);
-// The silent automatic check for next year's holiday arrangement: from November on, while that
-// year is unknown, at most once a week (see holidays::AutomaticCheckDue).
-void CheckHolidaysAutomatically(const QDate& today);
-// Runs the automatic check a minute after start and then every six hours; once per program.
-void StartHolidayChecks();
+#include <QString>
+
+#include <functional>
+
+class QDate;
 
 } // namespace vantor::pages

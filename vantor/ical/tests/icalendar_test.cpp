@@ -1,0 +1,390 @@
+#include "icalendar.h"
+
+#include "notefiles.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+using namespace vantor::agenda;
+using namespace vantor::ical;
+
+namespace {
+
+AgendaItem Item(QDate date, std::optional<QTime> time, const char* title, const char* content,
+                bool remind, Repeat repeat) {
+    AgendaItem item;
+    item.date = date;
+    item.time = time;
+    item.title = QString::fromUtf8(title);
+    item.content = QString::fromUtf8(content);
+    item.remind = remind;
+    item.repeat = repeat;
+    return item;
+}
+
+QByteArray FileHash(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// What the comparisons look at: everything of a memo but its id.
+std::string Describe(const AgendaItem& item) {
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(item.date.toString(Qt::ISODate),
+             item.time ? item.time->toString(QStringLiteral("HH:mm:ss")) : QStringLiteral("-"),
+             item.title, item.content, item.remind ? QStringLiteral("是") : QStringLiteral("否"))
+        .arg(static_cast<int>(item.repeat))
+        .toStdString();
+}
+
+std::vector<std::string> DescribeAll(const std::vector<AgendaItem>& items) {
+    std::vector<std::string> result;
+    for (const AgendaItem& item : items)
+        result.push_back(Describe(item));
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+class CalendarFiles : public notefiles::NoteFileTest {
+protected:
+    static void SetUpTestSuite() {
+        NoteFileTest::SetUpTestSuite();
+        // Times in other zones are read on a clock in Beijing time.
+        qputenv("TZ", "CST-8"); // a POSIX zone: needs no time zone database
+        tzset();
+    }
+
+    QString Fresh(const char* name) {
+        const QString path = dir_.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::copy(templatePath_, path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+};
+
+// Every kind of memo the book holds, as the editor can make it.
+std::vector<AgendaItem> Sample() {
+    return {
+        Item(QDate(2026, 12, 12), std::nullopt, "交电费", "", true, Repeat::None),
+        Item(QDate(2026, 12, 24), QTime(19, 30), "平安夜聚餐", "地点：老地方\n带上礼物", false,
+             Repeat::None),
+        Item(QDate(2024, 2, 29), QTime(8, 5), "结婚纪念日", "", true, Repeat::YearlySolar),
+        Item(QDate(2012, 6, 10), std::nullopt, "奶奶生日（闰四月廿一）",
+             "逗号, 分号; 反斜杠\\ 冒号: 都要原样保留", true, Repeat::YearlyLunar),
+        Item(QDate(2027, 1, 1), std::nullopt, "", "  前后有空格的内容  ", false, Repeat::None),
+        Item(QDate(2026, 3, 1), std::nullopt,
+             "一个很长很长的主题，长到一行放不下，导出时必须折行，导入时再接起来，一个字也不能少",
+             "", false, Repeat::None),
+    };
+}
+
+} // namespace
+
+TEST_F(CalendarFiles, RoundTripThroughAnEmptyMemoBookKeepsEveryMemo) {
+    for (const AgendaItem& item : Sample())
+        ASSERT_TRUE(AppendAgendaItem(path_, item).ok());
+    const QString ics = dir_.filePath(QStringLiteral("memos.ics"));
+    const FileOutcome exported = ExportCalendarFile(path_, ics, QDate(2026, 12, 12));
+    ASSERT_TRUE(exported.ok) << qPrintable(exported.message);
+    EXPECT_EQ(exported.message.toStdString(),
+              "已将 6 条备忘录导出到日历文件：\n" + ics.toStdString() +
+                  "\n其中 1 条按农历每年重复，另附今后 20 年的日期。");
+
+    const QString other = Fresh("other.db");
+    const FileOutcome imported = ImportCalendarFile(other, ics);
+    ASSERT_TRUE(imported.ok) << qPrintable(imported.message);
+    EXPECT_EQ(imported.message.toStdString(),
+              "日历文件中有 26 个日程：导入 6 条备忘录，0 "
+              "条与已有备忘录重复（日期和主题相同），已跳过。\n"
+              "20 个日程是农历重复日程按日期列出的副本，已跳过（农历重复规则已导入）。");
+    const auto back = ReadAgenda(other);
+    ASSERT_TRUE(back.ok());
+    // Blanks at either end of a text do not survive the file (the reader trims them; the memo
+    // views show texts trimmed anyway); everything else comes back as it was.
+    std::vector<AgendaItem> expected = Sample();
+    expected[4].content = QStringLiteral("前后有空格的内容");
+    EXPECT_EQ(DescribeAll(*back), DescribeAll(expected));
+
+    // The same file once more: everything is a duplicate now.
+    const FileOutcome again = ImportCalendarFile(other, ics);
+    EXPECT_TRUE(again.ok);
+    EXPECT_TRUE(again.message.startsWith(
+        QStringLiteral("日历文件中有 26 个日程：导入 0 条备忘录，6 条与已有备忘录重复")))
+        << qPrintable(again.message);
+    EXPECT_EQ(notefiles::RowCount(other), 6);
+}
+
+TEST(CalendarExport, WritesTheRulesAlarmsAndDatesOtherProgramsRead) {
+    const QByteArray text = ExportCalendar(
+        {Item(QDate(2026, 12, 12), std::nullopt, "交电费", "", true, Repeat::None),
+         Item(QDate(2024, 2, 29), QTime(8, 5), "纪念日", "", true, Repeat::YearlySolar),
+         Item(QDate(2020, 5, 20), std::nullopt, "周年", "", false, Repeat::YearlySolar),
+         Item(QDate(2012, 6, 10), std::nullopt, "奶奶生日", "", false, Repeat::YearlyLunar),
+         Item(QDate(2025, 1, 29), std::nullopt, "春节", "", false, Repeat::YearlyLunar)},
+        QDate(2026, 12, 12));
+    const QList<QByteArray> lines = text.split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.isEmpty())
+            continue;
+        EXPECT_TRUE(line.endsWith('\r')) << line.constData();
+        EXPECT_LE(line.size() - 1, 75) << line.constData();
+    }
+    const auto has = [&](const char* line) { return lines.contains(QByteArray(line) + '\r'); };
+    EXPECT_TRUE(has("BEGIN:VCALENDAR"));
+    EXPECT_TRUE(has("VERSION:2.0"));
+    // An all-day memo that reminds: a one-day event with an alarm at 09:00 of its day.
+    EXPECT_TRUE(has("DTSTART;VALUE=DATE:20261212"));
+    EXPECT_TRUE(has("DTEND;VALUE=DATE:20261213"));
+    EXPECT_TRUE(has("TRIGGER:PT9H"));
+    // A timed memo in local (floating) time, alarm at its start, yearly by the solar calendar.
+    EXPECT_TRUE(has("DTSTART:20240229T080500"));
+    EXPECT_TRUE(has("TRIGGER:PT0S"));
+    EXPECT_TRUE(has("RRULE:FREQ=YEARLY"));
+    // 29 February: on the last day of February in common years, as the memo book has it.
+    EXPECT_TRUE(has("RRULE:FREQ=YEARLY;BYMONTHDAY=-1;BYMONTH=2"));
+    // Lunar: the ordinary month of a leap-month date, day 30 onto the last day of short months.
+    EXPECT_TRUE(has("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=21;BYMONTH=4;SKIP=BACKWARD"));
+    EXPECT_TRUE(has("RRULE:RSCALE=CHINESE;FREQ=YEARLY;BYMONTHDAY=1;BYMONTH=1;SKIP=BACKWARD"));
+    // ... and the dated copies of the next twenty years: the Spring Festivals from 2027 on.
+    for (const char* day : {"20270206", "20280126", "20290213", "20300203", "20460206"})
+        EXPECT_TRUE(has((QByteArray("DTSTART;VALUE=DATE:") + day).constData())) << day;
+    EXPECT_FALSE(has("DTSTART;VALUE=DATE:20470126")); // beyond the twenty years
+    EXPECT_EQ(text.count("RELATED-TO:vantor-memo-0"), 40);
+}
+
+namespace {
+
+// A calendar as desktop calendar programs write it: a time zone of its own, events in other
+// zones and in UTC, an all-day yearly event, alarms, a weekly series with one changed
+// occurrence, escaped text and long lines folded in the middle of a Chinese character.
+const QByteArray kDesktopCalendar =
+    "BEGIN:VCALENDAR\r\n"
+    "PRODID:-//Example Corp//Calendar 70.9054//EN\r\n"
+    "VERSION:2.0\r\n"
+    "CALSCALE:GREGORIAN\r\n"
+    "METHOD:PUBLISH\r\n"
+    "X-WR-CALNAME:家庭\r\n"
+    "X-WR-TIMEZONE:Asia/Shanghai\r\n"
+    "BEGIN:VTIMEZONE\r\n"
+    "TZID:America/New_York\r\n"
+    "BEGIN:DAYLIGHT\r\n"
+    "TZOFFSETFROM:-0500\r\n"
+    "TZOFFSETTO:-0400\r\n"
+    "TZNAME:EDT\r\n"
+    "DTSTART:19700308T020000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\n"
+    "END:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\n"
+    "TZOFFSETFROM:-0400\r\n"
+    "TZOFFSETTO:-0500\r\n"
+    "TZNAME:EST\r\n"
+    "DTSTART:19701101T020000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\n"
+    "END:STANDARD\r\n"
+    "END:VTIMEZONE\r\n"
+    "BEGIN:VEVENT\r\n"
+    "DTSTART;TZID=America/New_York:20261211T200000\r\n"
+    "DTEND;TZID=America/New_York:20261211T210000\r\n"
+    "DTSTAMP:20261201T000000Z\r\n"
+    "UID:a1@example.com\r\n"
+    "SUMMARY:和纽约的同事开会\r\n"
+    "DESCRIPTION:讨论明年的计划\\n第二行\\, 带逗号\\; 和分号\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "DESCRIPTION:This is an event reminder\r\n"
+    "TRIGGER:-P0DT0H10M0S\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "DTSTART:20261224T023000Z\r\n"
+    "DTEND:20261224T043000Z\r\n"
+    "DTSTAMP:20261201T000000Z\r\n"
+    "UID:a2@example.com\r\n"
+    "SUMMARY:平安夜聚餐\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "DTSTART;VALUE=DATE:19900315\r\n"
+    "DTEND;VALUE=DATE:19900316\r\n"
+    "RRULE:FREQ=YEARLY\r\n"
+    "DTSTAMP:20261201T000000Z\r\n"
+    "UID:a3@example.com\r\n"
+    "SUMMARY:妈妈生日\r\n"
+    "BEGIN:VALARM\r\n"
+    "ACTION:DISPLAY\r\n"
+    "TRIGGER;RELATED=START:-PT15H\r\n"
+    "DESCRIPTION:Reminder\r\n"
+    "END:VALARM\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "DTSTART;VALUE=DATE:20261207\r\n"
+    "RRULE:FREQ=WEEKLY;BYDAY=MO\r\n"
+    "DTSTAMP:20261201T000000Z\r\n"
+    "UID:a4@example.com\r\n"
+    "SUMMARY:周会\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "DTSTART;VALUE=DATE:20261215\r\n"
+    "RECURRENCE-ID;VALUE=DATE:20261214\r\n"
+    "DTSTAMP:20261201T000000Z\r\n"
+    "UID:a4@example.com\r\n"
+    "SUMMARY:周会（改到周二）\r\n"
+    "END:VEVENT\r\n"
+    "BEGIN:VEVENT\r\n"
+    "DTSTART;TZID=Asia/Shanghai:20261225T190000\r\n"
+    "DTSTAMP:20261201T000000Z\r\n"
+    "UID:a5@example.com\r\n"
+    // Folded after the first two bytes of 要 (E8 A6 81) and inside the ASCII text.
+    "SUMMARY:一个很长很长的主题，长到一行放不下，所以\xE8\xA6\r\n"
+    " \x81折行\r\n"
+    "DESCRIPTION:Line one of a long desc\r\n"
+    "\tription that goes on\r\n"
+    "LOCATION:北京\r\n"
+    "END:VEVENT\r\n"
+    "END:VCALENDAR\r\n";
+
+} // namespace
+
+TEST_F(CalendarFiles, ReadsACalendarWrittenByDesktopProgramsAndSkipsDuplicates) {
+    // Already in the book: the birthday (same date and title) is skipped.
+    ASSERT_TRUE(AppendAgendaItem(path_, Item(QDate(1990, 3, 15), std::nullopt, "妈妈生日", "旧的",
+                                             false, Repeat::None))
+                    .ok());
+    const QString ics = dir_.filePath(QStringLiteral("family.ics"));
+    ASSERT_TRUE(WriteFile(ics, kDesktopCalendar));
+    const FileOutcome outcome = ImportCalendarFile(path_, ics);
+    ASSERT_TRUE(outcome.ok) << qPrintable(outcome.message);
+    EXPECT_EQ(
+        outcome.message.toStdString(),
+        "日历文件中有 6 个日程：导入 4 条备忘录，1 条与已有备忘录重复（日期和主题相同），已跳过。\n"
+        "1 个日程是重复日程中单独修改的一次，已跳过。\n"
+        "1 个日程的重复方式不是每年一次，只按首次日期导入。");
+    const auto items = ReadAgenda(path_);
+    ASSERT_TRUE(items.ok());
+    EXPECT_EQ(DescribeAll(*items),
+              DescribeAll({
+                  Item(QDate(1990, 3, 15), std::nullopt, "妈妈生日", "旧的", false, Repeat::None),
+                  // 20:00 in New York (EST) is 09:00 the next morning in Beijing.
+                  Item(QDate(2026, 12, 12), QTime(9, 0), "和纽约的同事开会",
+                       "讨论明年的计划\n第二行, 带逗号; 和分号", true, Repeat::None),
+                  Item(QDate(2026, 12, 24), QTime(10, 30), "平安夜聚餐", "", false, Repeat::None),
+                  Item(QDate(2026, 12, 7), std::nullopt, "周会", "", false, Repeat::None),
+                  Item(QDate(2026, 12, 25), QTime(19, 0),
+                       "一个很长很长的主题，长到一行放不下，所以要折行",
+                       "Line one of a long description that goes on", false, Repeat::None),
+              }));
+}
+
+namespace {
+
+struct BrokenCase {
+    const char* name;
+    QByteArray bytes;
+    const char* why; // a part of the message
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BrokenCalendar : public CalendarFiles, public testing::WithParamInterface<BrokenCase> {};
+
+} // namespace
+
+TEST_P(BrokenCalendar, IsRefusedWithAClearMessageAndChangesNothing) {
+    const BrokenCase& c = GetParam();
+    ASSERT_TRUE(AppendAgendaItem(
+                    path_, Item(QDate(2026, 1, 1), std::nullopt, "元旦", "", true, Repeat::None))
+                    .ok());
+    const QByteArray before = FileHash(path_);
+    const QString ics = dir_.filePath(QStringLiteral("broken.ics"));
+    ASSERT_TRUE(WriteFile(ics, c.bytes));
+    const FileOutcome outcome = ImportCalendarFile(path_, ics);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.contains(QString::fromUtf8(c.why))) << qPrintable(outcome.message);
+    EXPECT_TRUE(outcome.message.contains(QStringLiteral("没有导入任何内容")))
+        << qPrintable(outcome.message);
+    EXPECT_EQ(FileHash(path_), before);
+    EXPECT_EQ(notefiles::RowCount(path_), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenCalendar,
+    testing::Values(
+        BrokenCase{"Empty", "", "不是 iCalendar 日历文件"},
+        BrokenCase{"WebPage", "<!DOCTYPE html><html><body>404</body></html>",
+                   "不是 iCalendar 日历文件"},
+        BrokenCase{
+            "CutOffHalfWay",
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261212\r\n"
+            "SUMMARY:一\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DA",
+            "文件不完整"},
+        BrokenCase{
+            "EventWithAnUnreadableStart",
+            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261212\r\n"
+            "SUMMARY:好的\r\nEND:VEVENT\r\nBEGIN:VEVENT\r\nDTSTART:2026-13-45\r\n"
+            "SUMMARY:坏的\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n",
+            "第 2 个日程（坏的）没有可读的开始日期"},
+        BrokenCase{"EventWithoutStart",
+                   "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nSUMMARY:没有日期\r\n"
+                   "END:VEVENT\r\nEND:VCALENDAR\r\n",
+                   "第 1 个日程（没有日期）没有可读的开始日期"},
+        BrokenCase{"BinaryGarbage",
+                   QByteArray("BEGIN:VCALENDAR\r\n") + QByteArray(4096, '\0') +
+                       "\r\nEND:VCALENDAR\r\n",
+                   "不属于文本的内容"}),
+    [](const testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+TEST_F(CalendarFiles, AMissingFileOrMemoBookIsToldPlainly) {
+    const FileOutcome noFile =
+        ImportCalendarFile(path_, dir_.filePath(QStringLiteral("nowhere.ics")));
+    EXPECT_FALSE(noFile.ok);
+    EXPECT_TRUE(noFile.message.startsWith(QStringLiteral("日历文件无法打开：")))
+        << qPrintable(noFile.message);
+
+    const FileOutcome noBook = ExportCalendarFile(dir_.filePath(QStringLiteral("missing.db")),
+                                                  dir_.filePath(QStringLiteral("out.ics")));
+    EXPECT_FALSE(noBook.ok);
+    EXPECT_FALSE(QFile::exists(dir_.filePath(QStringLiteral("out.ics"))));
+
+    const FileOutcome noFolder =
+        ExportCalendarFile(path_, dir_.filePath(QStringLiteral("no/such/folder/out.ics")));
+    EXPECT_FALSE(noFolder.ok);
+    EXPECT_TRUE(noFolder.message.startsWith(QStringLiteral("日历文件无法写入：")))
+        << qPrintable(noFolder.message);
+}
+
+TEST_F(CalendarFiles, AStoreFailureHalfWayImportsNothing) {
+    ASSERT_TRUE(AppendAgendaItem(
+                    path_, Item(QDate(2026, 1, 1), std::nullopt, "元旦", "", true, Repeat::None))
+                    .ok());
+    // The memo book refuses the second of three memos, as a full disk would.
+    ASSERT_EQ(notefiles::Query(path_,
+                               "CREATE TRIGGER refuse BEFORE INSERT ON beiwang "
+                               "WHEN NEW.stitle = '坏' BEGIN SELECT RAISE(ABORT, 'full'); END"),
+              QStringList{});
+    const QString ics = dir_.filePath(QStringLiteral("three.ics"));
+    ASSERT_TRUE(
+        WriteFile(ics, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n"
+                       "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261201\r\nSUMMARY:好\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261202\r\nSUMMARY:坏\r\nEND:VEVENT\r\n"
+                       "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261203\r\nSUMMARY:好\r\nEND:VEVENT\r\n"
+                       "END:VCALENDAR\r\n"));
+    const FileOutcome outcome = ImportCalendarFile(path_, ics);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.message.startsWith(QStringLiteral("日历文件没有导入：")))
+        << qPrintable(outcome.message);
+    EXPECT_TRUE(outcome.message.endsWith(QStringLiteral("没有导入任何内容。")))
+        << qPrintable(outcome.message);
+    EXPECT_EQ(notefiles::RowCount(path_), 1);
+}
