@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QTimer>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -15,10 +16,19 @@ namespace {
 class QuitAfterFirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("mainfrm"))
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("mainfrm") &&
+            !painted_) {
+            painted_ = true;
+            // Told on standard output, so the benchmark knows the window was really drawn.
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
             QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        }
         return false;
     }
+
+private:
+    bool painted_ = false;
 };
 
 } // namespace

@@ -43,7 +43,9 @@ void TimeRequest::start(const QUrl& address) {
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QByteArrayLiteral("application/x-www-form-urlencoded"));
-    reply_ = manager_.post(request, QByteArray());
+    if (!manager_)
+        manager_ = std::make_unique<QNetworkAccessManager>();
+    reply_ = manager_->post(request, QByteArray());
     reply_->setReadBufferSize(kReadBufferBytes);
     connect(reply_, &QNetworkReply::metaDataChanged, this, &TimeRequest::onMetaData);
     connect(reply_, &QNetworkReply::finished, this, &TimeRequest::onFinished);

@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace vantor::timesync {
@@ -52,7 +53,8 @@ private:
     void onFinished();
     TimeResponse readHeaders(QNetworkReply* reply) const;
 
-    QNetworkAccessManager manager_;
+    // Made with the first request: the network stack is not loaded before it is needed.
+    std::unique_ptr<QNetworkAccessManager> manager_;
     QPointer<QNetworkReply> reply_;
     QTimer timer_;
     std::chrono::milliseconds timeout_ = kDefaultTimeout;
