@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
-#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -22,7 +21,8 @@ public:
             // Told on standard output, so the benchmark knows the window was really drawn.
             std::fputs("painted\n", stdout);
             std::fflush(stdout);
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            // At once: what the window does after its first paint is not part of the measure.
+            QCoreApplication::exit(0);
         }
         return false;
     }
