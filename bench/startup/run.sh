@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of Vantor against a minimal six-tab Qt Widgets program, both from exec to their window
 # first painted, as whole processes under Xvfb. Prints the median wall time and peak memory of
-# each over RUNS runs, and the ratios (targets: wall at most 1.2, peak memory at most 1.3). Every
-# run must have painted its window (the program says "painted") and ended with status 0;
+# each over RUNS runs (and the fastest run, which a busy machine disturbs least), and the ratios
+# (targets: wall at most 1.2, peak memory at most 1.3). Every run must have painted its window (the program says "painted") and ended with status 0;
 # otherwise the script says which run failed and ends with status 1.
 #   bench/startup/run.sh [build-dir]
 set -euo pipefail
@@ -40,15 +40,15 @@ measure() {
         times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}')")
         mems+=("$(tail -1 "$scratch")")
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s ", a[int((NR+1)/2)]}'
+    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s %s ", a[int((NR+1)/2)], a[1]}'
     printf '%s\n' "${mems[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
 
 vantor=$(measure "$build/bin/Vantor") || exit 1
 sixtabs=$(measure "$build/bin/bench-sixtabs") || exit 1
-read -r vt vm <<<"$vantor"
-read -r bt bm <<<"$sixtabs"
-printf 'Vantor         %6.3f s  %7d KiB\n' "$vt" "$vm"
-printf 'six-tab window %6.3f s  %7d KiB\n' "$bt" "$bm"
-awk -v a="$vt" -v b="$bt" -v c="$vm" -v d="$bm" \
-    'BEGIN {printf "ratio: wall %.2f (target <= 1.2), peak memory %.2f (target <= 1.3)\n", a/b, c/d}'
+read -r vt vfast vm <<<"$vantor"
+read -r bt bfast bm <<<"$sixtabs"
+printf 'Vantor         %6.3f s (fastest %6.3f s)  %7d KiB\n' "$vt" "$vfast" "$vm"
+printf 'six-tab window %6.3f s (fastest %6.3f s)  %7d KiB\n' "$bt" "$bfast" "$bm"
+awk -v a="$vt" -v b="$bt" -v c="$vm" -v d="$bm" -v e="$vfast" -v f="$bfast" \
+    'BEGIN {printf "ratio: wall %.2f (fastest runs %.2f; target <= 1.2), peak memory %.2f (target <= 1.3)\n", a/b, e/f, c/d}'
