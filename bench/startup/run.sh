@@ -2,8 +2,9 @@
 # Start-up of Vantor against a minimal six-tab Qt Widgets program, both from exec to their window
 # first painted, as whole processes under Xvfb. Prints the median wall time and peak memory of
 # each over RUNS runs (and the fastest run, which a busy machine disturbs least), and the ratios
-# (targets: wall at most 1.2, peak memory at most 1.3). Every run must have painted its window (the program says "painted") and ended with status 0;
-# otherwise the script says which run failed and ends with status 1.
+# (targets: wall at most 1.2, peak memory at most 1.3). Every run must have painted its window
+# (the program says "painted") and ended with status 0; otherwise the script says which program
+# failed and ends with status 1.
 #   bench/startup/run.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
