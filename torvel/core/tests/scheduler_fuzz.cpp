@@ -4,7 +4,7 @@
 // day of ticks, once.
 #include "scheduler.h"
 
-#include <QTimeZone>
+#include <QDateTime>
 
 #include <cstddef>
 #include <cstdint>
@@ -54,8 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     StepClock clock;
-    clock.now_ = QDateTime(QDate(2026, 3, 2), QTime(minuteOfDay / 60, minuteOfDay % 60, second),
-                           QTimeZone::utc());
+    clock.now_ =
+        QDateTime(QDate(2026, 3, 2), QTime(minuteOfDay / 60, minuteOfDay % 60, second), Qt::UTC);
     torvel::ShutdownScheduler scheduler(clock);
     const torvel::ActivationResult result = scheduler.Activate(input);
     if (actionIndex >= 3) {
