@@ -2,19 +2,19 @@
 # that jumps through a slot. A slot first points at a stub that loads the library, puts the real
 # function into the slot and goes on to it with the caller's registers untouched, so the
 # stand-ins need to know nothing of the functions' parameters.
-execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols
                 RESULT_VARIABLE failed)
 if(failed)
-    message(FATAL_ERROR "nm could not read ${LIBRARY}")
+    message(FATAL_ERROR "${NM} could not read ${LIBRARY}")
 endif()
-execute_process(COMMAND objdump -p ${LIBRARY} OUTPUT_VARIABLE header)
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE header)
 string(REGEX MATCH "SONAME +([^\n ]+)" _ "${header}")
 set(soname ${CMAKE_MATCH_1})
 if(NOT soname)
     message(FATAL_ERROR "${LIBRARY} names no SONAME")
 endif()
 
-string(REGEX MATCHALL "[0-9a-f]+ T (sqlite3_[A-Za-z0-9_]+)" lines "${symbols}")
+string(REGEX MATCHALL "[0-9a-f]+ T (sqlite3[A-Za-z0-9_]*)" lines "${symbols}")
 set(names "")
 foreach(line ${lines})
     string(REGEX REPLACE "^[0-9a-f]+ T " "" name "${line}")
