@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -22,10 +21,20 @@ namespace {
 class QuitAfterFirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("mainfrm"))
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("mainfrm") &&
+            !painted_) {
+            painted_ = true;
+            // Told on standard output, so the benchmark knows the window was really drawn.
+            std::fputs("painted\n", stdout);
+            std::fflush(stdout);
+            // At once: what the window does after its first paint is not part of the measure.
+            QCoreApplication::exit(0);
+        }
         return false;
     }
+
+private:
+    bool painted_ = false;
 };
 
 } // namespace

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Start-up of Vantor against a minimal six-tab Qt Widgets program, both from exec to their window
 # first painted, as whole processes under Xvfb. Prints the median wall time and peak memory of
-# each over RUNS runs, and the ratios (target: at most 1.5 for both).
+# each over RUNS runs (and the fastest run, which a busy machine disturbs least), and the ratios
+# (targets: wall at most 1.2, peak memory at most 1.3). Every run must have painted its window
+# (the program says "painted") and ended with status 0; otherwise the script says which program
+# failed and ends with status 1.
 #   bench/startup/run.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,10 +21,11 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 scratch=$(mktemp)
+output=$(mktemp)
 # A runtime folder of its own: a Vantor the user has open would otherwise take over every start.
 runtime=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime
-trap 'rm -f "$scratch"; rm -rf "$runtime"; kill ${xvfb:-} 2>/dev/null || true' EXIT
+trap 'rm -f "$scratch" "$output"; rm -rf "$runtime"; kill ${xvfb:-} 2>/dev/null || true' EXIT
 
 # measure <program>: prints "<median seconds> <median peak KiB>"
 measure() {
@@ -30,18 +34,25 @@ measure() {
     for _ in $(seq "$runs"); do
         local start end
         start=$EPOCHREALTIME
-        /usr/bin/time -o "$scratch" -f '%M' "$1" >/dev/null 2>&1 || true
+        local status=0
+        /usr/bin/time -o "$scratch" -f '%M' "$1" >"$output" 2>/dev/null || status=$?
         end=$EPOCHREALTIME
+        if [ "$status" -ne 0 ] || ! grep -qx painted "$output"; then
+            echo "$1: a run did not paint its window and end cleanly (status $status)" >&2
+            exit 1
+        fi
         times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}')")
         mems+=("$(tail -1 "$scratch")")
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s ", a[int((NR+1)/2)]}'
+    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s %s ", a[int((NR+1)/2)], a[1]}'
     printf '%s\n' "${mems[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
 }
 
-read -r vt vm < <(measure "$build/bin/Vantor")
-read -r bt bm < <(measure "$build/bin/bench-sixtabs")
-printf 'Vantor         %6.3f s  %7d KiB\n' "$vt" "$vm"
-printf 'six-tab window %6.3f s  %7d KiB\n' "$bt" "$bm"
-awk -v a="$vt" -v b="$bt" -v c="$vm" -v d="$bm" \
-    'BEGIN {printf "ratio: wall %.2f, peak memory %.2f (target <= 1.5)\n", a/b, c/d}'
+vantor=$(measure "$build/bin/Vantor") || exit 1
+sixtabs=$(measure "$build/bin/bench-sixtabs") || exit 1
+read -r vt vfast vm <<<"$vantor"
+read -r bt bfast bm <<<"$sixtabs"
+printf 'Vantor         %6.3f s (fastest %6.3f s)  %7d KiB\n' "$vt" "$vfast" "$vm"
+printf 'six-tab window %6.3f s (fastest %6.3f s)  %7d KiB\n' "$bt" "$bfast" "$bm"
+awk -v a="$vt" -v b="$bt" -v c="$vm" -v d="$bm" -v e="$vfast" -v f="$bfast" \
+    'BEGIN {printf "ratio: wall %.2f (fastest runs %.2f; target <= 1.2), peak memory %.2f (target <= 1.3)\n", a/b, e/f, c/d}'

@@ -137,8 +137,15 @@ std::optional<QString> ShutdownScheduler::Problem(const ActivationInput& input) 
             return QStringLiteral("定时时间无效，请选择 0 到 23 点、0 到 59 分！");
         return std::nullopt;
     }
-    const double delay = DelayOf(input.delayHourText, input.delayMinuteText);
-    if (delay < 1 || delay > std::numeric_limits<std::int16_t>::max())
+    // Each field on its own must be a finite, non-negative number of at most 32767 minutes:
+    // "1e999" hours with "-1e999" minutes would otherwise add up to no number at all (which no
+    // comparison refuses) and arm a delay that never comes.
+    const double hours = WholeNumber(input.delayHourText);
+    const double minutes = WholeNumber(input.delayMinuteText);
+    const double limit = std::numeric_limits<std::int16_t>::max();
+    const auto inRange = [limit](double v) { return std::isfinite(v) && v >= 0 && v <= limit; };
+    const double delay = hours * 60 + minutes;
+    if (!inRange(hours * 60) || !inRange(minutes) || !inRange(delay) || delay < 1)
         return QStringLiteral("延迟时间无效，请选择 1 分钟到 32767 分钟之间的延迟！");
     return std::nullopt;
 }

@@ -319,6 +319,7 @@ TEST_F(Form1Test, TargetsThatCanNeverFireAreRefusedWithAMessage) {
         {"minute letters", false, "7", "ab", "0", "5"},
         {"no delay", true, "7", "5", "0", "0"},
         {"delay beyond 16 bits", true, "7", "5", "600", "0"},
+        {"hours and minutes that add up to no number", true, "7", "5", "1e999", "-1e999"},
     };
     for (const Case& c : cases) {
         messages.clear();
@@ -328,6 +329,8 @@ TEST_F(Form1Test, TargetsThatCanNeverFireAreRefusedWithAMessage) {
         ASSERT_EQ(messages.size(), 1u) << c.name;
         EXPECT_EQ(messages[0].title, "信息");
         EXPECT_EQ(messages[0].icon, MessageIcon::Exclamation);
+        EXPECT_EQ(messages[0].text.startsWith(QStringLiteral("延迟时间无效")), c.delayMode)
+            << c.name;
         EXPECT_TRUE(form->cmdactive->isEnabled()) << c.name;
         EXPECT_TRUE(form->Label1->text().isEmpty()) << c.name;
         EXPECT_EQ(form->Scheduler().TimerMode(), 0) << c.name;

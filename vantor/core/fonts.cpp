@@ -14,6 +14,10 @@ void UseChineseFonts() {
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("SimSun"), fallback});
     font.setPointSize(9);
+    // 宋体 has no bold face of its own and is emboldened where it is drawn bold. Asking for the
+    // regular face does the same with its stand-in: bold text (a header, a day number, the
+    // memo hint) then does not open a second CJK font of several megabytes.
+    font.setStyleName(QStringLiteral("Regular"));
     QApplication::setFont(font);
 }
 

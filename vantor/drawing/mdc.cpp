@@ -150,9 +150,24 @@ void FreeSurface(SurfacePtr& surface) {
     surface.reset();
 }
 
+namespace {
+
+// GBK leaves ASCII as it is; only other names need the code page's converter, which is slow to
+// load.
+bool IsAscii(QByteArrayView bytes) {
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray FaceNameBytes(const QString& name) {
-    QStringEncoder toGbk("GBK");
-    QByteArray bytes = toGbk.encode(name);
+    const QByteArray latin = name.toLatin1();
+    const bool ascii = IsAscii(latin) && QString::fromLatin1(latin) == name;
+    QByteArray bytes = ascii ? latin : QByteArray(QStringEncoder("GBK").encode(name));
     if (bytes.size() <= 31)
         return bytes;
     // Cut at 31 bytes, then drop a lead byte whose second half was cut off.
@@ -171,8 +186,9 @@ std::optional<QFont> MakeFont(const FontDescription* d) {
     if (!d)
         return std::nullopt;
     QFont font;
-    QStringDecoder fromGbk("GBK");
-    font.setFamily(fromGbk.decode(FaceNameBytes(d->name)));
+    const QByteArray face = FaceNameBytes(d->name);
+    font.setFamily(IsAscii(face) ? QString::fromLatin1(face)
+                                 : QString(QStringDecoder("GBK").decode(face)));
     const long height = std::lround(d->size);
     if (height > 0)
         font.setPixelSize(int(height));

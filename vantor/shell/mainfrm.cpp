@@ -165,7 +165,9 @@ mainfrm::mainfrm(QWidget* parent)
     setWindowTitle(QStringLiteral("Vantor v3.2美化版"));
     buildMenus();
     buildControls();
+    installEventFilter(this);
     Form_Load();
+    loading_ = false;
     // Opens centred on the screen.
     adjustSize();
     setFixedSize(size()); // no maximising, no resizing
@@ -494,8 +496,14 @@ void mainfrm::c_SSTab_DrawTab(MDC::Surface* hDC, int TabIndex, int State, int Le
 
 void mainfrm::TodayNote() {
     // TodayNote: today's memo hint in lbltip.
-    if (memoTab_)
-        memoTab_->TodayNote();
+    if (!memoTab_)
+        return;
+    if (loading_) {
+        todayNoteAfterPaint_ = true;
+        return;
+    }
+    todayNoteAfterPaint_ = false;
+    memoTab_->TodayNote();
 }
 
 void mainfrm::ShowNote() {
@@ -562,6 +570,17 @@ void mainfrm::Label7_Click() {
 }
 
 bool mainfrm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::Paint && todayNoteAfterPaint_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                // Loading passes over a memo book that is not there, as it always has.
+                if (todayNoteAfterPaint_ && QFileInfo::exists(memo::NoteDbPath()))
+                    TodayNote();
+                todayNoteAfterPaint_ = false;
+            },
+            Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == Label6)
             Label6_Click();

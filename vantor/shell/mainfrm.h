@@ -163,6 +163,10 @@ private:
     pages::PageWriter* linksPage_ = nullptr;
     pages::PageWriter* downloadsPage_ = nullptr;
     QDate shownDay_;
+    // While loading, today's hint waits for the window's first paint, so that the memo book
+    // (and its encryption) is not loaded before the window can be drawn.
+    bool loading_ = true;
+    bool todayNoteAfterPaint_ = false;
 
     void buildControls();
     void buildMenus();

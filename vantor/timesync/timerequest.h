@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace vantor::timesync {
@@ -23,11 +24,16 @@ struct TimeResponse {
 };
 
 // One POST with no body to the time page, without blocking: the answer comes as `finished`.
-// A request that does not end within the time-out is abandoned and ends as a failure.
+// Only the status line and the headers are read: the transfer is stopped as soon as they are in,
+// so a page that never ends costs nothing. Headers larger than kMaxHeaderBytes are refused. A
+// request that does not end within the time-out is abandoned and ends as a failure.
 class TimeRequest : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
+    static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
+    // What the reply may hold of a body before the transfer is stopped.
+    static constexpr qint64 kReadBufferBytes = 4096;
 
     explicit TimeRequest(QObject* parent = nullptr);
     ~TimeRequest() override;
@@ -43,13 +49,17 @@ signals:
     void finished(const vantor::timesync::TimeResponse& response);
 
 private:
+    void onMetaData();
     void onFinished();
+    TimeResponse readHeaders(QNetworkReply* reply) const;
 
-    QNetworkAccessManager manager_;
+    // Made with the first request: the network stack is not loaded before it is needed.
+    std::unique_ptr<QNetworkAccessManager> manager_;
     QPointer<QNetworkReply> reply_;
     QTimer timer_;
     std::chrono::milliseconds timeout_ = kDefaultTimeout;
     bool timedOut_ = false;
+    std::optional<TimeResponse> headers_; // the answer, once its headers were in
 };
 
 } // namespace vantor::timesync

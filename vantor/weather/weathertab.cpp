@@ -78,6 +78,23 @@ bool WeatherTab::SelectCity(int position) {
     return true;
 }
 
+QString WeatherTab::ProvinceText() const {
+    return Combo1_->currentText();
+}
+
+QStringList WeatherTab::CityTexts() const {
+    QStringList cities;
+    for (int i = 0; i < List1_->count(); ++i)
+        cities.append(List1_->item(i)->text());
+    return cities;
+}
+
+void WeatherTab::ShowCityPage(const QString& province, int position, const QString& city) {
+    if (const auto code = LookupCityCode(province, position, city))
+        currentCityCode_ = *code;
+    ShowWeatherPage();
+}
+
 void WeatherTab::Combo1_Change() {
     FillCityList(Combo1_->currentText(), List1_);
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QComboBox;
@@ -50,6 +51,12 @@ public:
     // Selects the city at `position`, which looks it up and shows its page. A position that is
     // not in the list selects nothing and shows nothing; false then.
     bool SelectCity(int position);
+    // What the tab shows now: the province box's text and the city list's entries.
+    QString ProvinceText() const;
+    QStringList CityTexts() const;
+    // Looks up the city `city` at `position` of the list of `province` and shows its page, as
+    // choosing it would, but selects nothing: for a page chosen by an earlier state of the tab.
+    void ShowCityPage(const QString& province, int position, const QString& city);
 
     // The handlers of the tab's controls.
     void Combo1_Change();

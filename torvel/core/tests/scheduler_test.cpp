@@ -345,6 +345,11 @@ TEST(Scheduler, ProblemRefusesTargetsThatCanNeverFire) {
         {"largest 16-bit delay", DelayInput("546", "7"), false},
         {"beyond 16 bits", DelayInput("546", "8"), true},
         {"huge exponent", DelayInput("1e300", "0"), true},
+        {"infinities that add up to no number", DelayInput("1e999", "-1e999"), true},
+        {"infinity of minutes", DelayInput("0", "1e999"), true},
+        {"huge values that cancel out", DelayInput("100000000", "-5999999990"), true},
+        {"negative hours made up by minutes", DelayInput("-1", "120"), true},
+        {"typed minutes beyond the list", DelayInput("0", "90"), false},
         {"immediate ignores fields", DelayInput("0", "0", 3), false},
         {"clock mode ignores delay",
          [] {

@@ -12,9 +12,11 @@
 #include "messages.h"
 #include "notedate.h"
 #include "notefiles.h"
+#include "notestore.h"
 #include "shell.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -187,6 +189,33 @@ TEST_F(MemoInMainWindow, CalendarsMarkTheDaysWithMemos) {
     }
     EXPECT_TRUE(window->date1->dayMarks(today).isEmpty());
     EXPECT_TRUE(calendarWindow->CnCalendar1->dayMarks(today).isEmpty());
+}
+
+// The memo book is not read while the main window loads, so that its encryption is not loaded
+// before the window is first drawn; today's hint follows right after that first paint. A memo
+// book that is not there is passed over without a word, as loading always has.
+TEST_F(MemoInMainWindow, TodaysHintFollowsTheFirstPaint) {
+    ASSERT_TRUE(memo::AppendNote(path_, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")),
+                                 QStringLiteral("交电费"), QString(), QStringLiteral("否")));
+    for (const bool present : {true, false}) {
+        SCOPED_TRACE(present ? "note.db present" : "note.db missing");
+        if (!present) {
+            ASSERT_TRUE(QFile::remove(path_));
+        }
+        Shell shell;
+        mainfrm* window = open(shell);
+        EXPECT_TRUE(window->lbltip->text().isEmpty());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (present) {
+            QTRY_COMPARE(window->lbltip->text(), QStringLiteral("今天你有安排，请注意查看！"));
+        } else {
+            QTest::qWait(50); // a hint that should not come: give it the chance to
+            EXPECT_TRUE(window->lbltip->text().isEmpty());
+        }
+        EXPECT_TRUE(messages_.empty());
+        window->close();
+        QTRY_VERIFY(shell.Main() == nullptr);
+    }
 }
 
 } // namespace

@@ -17,9 +17,10 @@ constexpr QLatin1StringView kCityKey("city=");
 // whatever the file holds.
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
 
-void applyLine(const QByteArray& bytes, const std::function<void(const WeatherLine&)>& apply) {
-    QStringDecoder decoder("GBK");
+void applyLine(const QByteArray& bytes, QStringDecoder& decoder,
+               const std::function<void(const WeatherLine&)>& apply) {
     QString line = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+    decoder.resetState(); // a lead byte left at a line's end does not reach into the next line
     if (line.contains(kProvinceKey)) {
         apply({WeatherLine::Kind::Province, line.remove(kProvinceKey), std::nullopt});
     } else if (line.contains(kCityKey)) {
@@ -46,6 +47,8 @@ std::optional<int> ParseCityPosition(const QString& text) {
 }
 
 void ReadWeatherLines(QIODevice& in, const std::function<void(const WeatherLine&)>& apply) {
+    // One converter for the whole file: opening one per line costs more than reading the line.
+    QStringDecoder decoder("GBK");
     QByteArray line;
     char chunk[4096];
     for (;;) {
@@ -57,7 +60,7 @@ void ReadWeatherLines(QIODevice& in, const std::function<void(const WeatherLine&
             if (c == '\r' || c == '\n') {
                 // An empty line (also the LF of a CR LF) carries no key and changes nothing.
                 if (!line.isEmpty())
-                    applyLine(line, apply);
+                    applyLine(line, decoder, apply);
                 line.clear();
             } else if (line.size() < kMaxLineBytes) {
                 line.append(c);
@@ -65,7 +68,7 @@ void ReadWeatherLines(QIODevice& in, const std::function<void(const WeatherLine&
         }
     }
     if (!line.isEmpty())
-        applyLine(line, apply); // the last line needs no line break
+        applyLine(line, decoder, apply); // the last line needs no line break
 }
 
 QByteArray ComposeSettings(std::optional<bool> autostart, const QString& province, int city) {

@@ -125,6 +125,10 @@ TEST(SettingsFile, OtherEncodingsGiveNoProvinceOfTheTable) {
     const QStringList broken = readAll(QByteArray("province=\x81\xFF\x81"));
     ASSERT_EQ(broken.size(), 1);
     EXPECT_TRUE(broken[0].startsWith(u8("P:"))) << broken[0].toStdString();
+    // Half a character at a line's end takes nothing of the next line with it.
+    const QStringList halves = readAll(QByteArray("province=x\x81\r\n\xBA\xFEprovince=\xC4\xCF"));
+    ASSERT_EQ(halves.size(), 2);
+    EXPECT_EQ(halves[1], u8("P:湖南"));
 }
 
 TEST(SettingsFile, OverlongLinesAreCutAndTheRestStillRead) {

@@ -1,0 +1,101 @@
+# Writes OUTPUT: for every function that LIBRARY exports, an assembler stand-in of the same name
+# that jumps through a slot. A slot first points at a stub that loads the library, puts the real
+# function into the slot and goes on to it with the caller's registers untouched, so the
+# stand-ins need to know nothing of the functions' parameters.
+execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols
+                RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${NM} could not read ${LIBRARY}")
+endif()
+execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE header)
+string(REGEX MATCH "SONAME +([^\n ]+)" _ "${header}")
+set(soname ${CMAKE_MATCH_1})
+if(NOT soname)
+    message(FATAL_ERROR "${LIBRARY} names no SONAME")
+endif()
+
+string(REGEX MATCHALL "[0-9a-f]+ T (sqlite3[A-Za-z0-9_]*)" lines "${symbols}")
+set(names "")
+foreach(line ${lines})
+    string(REGEX REPLACE "^[0-9a-f]+ T " "" name "${line}")
+    list(APPEND names ${name})
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+list(LENGTH names count)
+
+set(asm "")
+set(slots "")
+set(table "")
+set(index 0)
+foreach(name ${names})
+    string(APPEND asm "    .globl ${name}\n    .type ${name}, @function\n${name}:\n"
+                      "    jmp *vantor_sqlite_slots+${index}*8(%rip)\n    .size ${name}, .-${name}\n"
+                      "vantor_sqlite_stub_${index}:\n    pushq $${index}\n"
+                      "    jmp vantor_sqlite_first_call\n")
+    string(APPEND slots "    .quad vantor_sqlite_stub_${index}\n")
+    string(APPEND table "    \"${name}\",\n")
+    math(EXPR index "${index} + 1")
+endforeach()
+
+file(WRITE ${OUTPUT} "// Made by standins.cmake from ${LIBRARY}; do not edit.
+#include <cstddef>
+
+extern \"C\" {
+extern const char* const vantor_sqlite_library = \"${soname}\";
+extern const std::size_t vantor_sqlite_count = ${count};
+extern const char* const vantor_sqlite_names[] = {
+${table}};
+}
+
+asm(R\"(
+    .data
+    .p2align 3
+    .globl vantor_sqlite_slots
+vantor_sqlite_slots:
+${slots}
+    .text
+    .p2align 4
+${asm}
+// The first call of any function: keep the argument registers (also the vector ones and %al of
+// a variadic call), ask for the real function, restore them and jump there.
+vantor_sqlite_first_call:
+    pushq %rdi
+    pushq %rsi
+    pushq %rdx
+    pushq %rcx
+    pushq %r8
+    pushq %r9
+    pushq %rax
+    subq $136, %rsp
+    movdqu %xmm0, 0(%rsp)
+    movdqu %xmm1, 16(%rsp)
+    movdqu %xmm2, 32(%rsp)
+    movdqu %xmm3, 48(%rsp)
+    movdqu %xmm4, 64(%rsp)
+    movdqu %xmm5, 80(%rsp)
+    movdqu %xmm6, 96(%rsp)
+    movdqu %xmm7, 112(%rsp)
+    movq 192(%rsp), %rdi
+    call vantor_sqlite_resolve@PLT
+    movq %rax, %r11
+    movdqu 0(%rsp), %xmm0
+    movdqu 16(%rsp), %xmm1
+    movdqu 32(%rsp), %xmm2
+    movdqu 48(%rsp), %xmm3
+    movdqu 64(%rsp), %xmm4
+    movdqu 80(%rsp), %xmm5
+    movdqu 96(%rsp), %xmm6
+    movdqu 112(%rsp), %xmm7
+    addq $136, %rsp
+    popq %rax
+    popq %r9
+    popq %r8
+    popq %rcx
+    popq %rdx
+    popq %rsi
+    popq %rdi
+    addq $8, %rsp
+    jmp *%r11
+)\");
+")
