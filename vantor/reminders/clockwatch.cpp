@@ -34,9 +34,9 @@ void ClockWatch::arm() {
 #ifdef Q_OS_LINUX
     // An absolute expiry far away that never comes: only the cancellation on a clock change (or
     // on resume, which the kernel reports the same way) makes the descriptor readable.
-    itimerspec spec{};
-    spec.it_value.tv_sec = INT32_MAX;
-    timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
+    itimerspec expiry{};
+    expiry.it_value.tv_sec = INT32_MAX;
+    timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &expiry, nullptr);
 #endif
 }
 
