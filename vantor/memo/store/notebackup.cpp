@@ -39,7 +39,8 @@ NoteResult<void> copyInto(sqlite3* source, const QString& target) {
         return failed(raw, sqlite3_errcode(raw));
     // One step copies every page under one read lock; a writer of another program holds the
     // file for milliseconds, so a locked file is tried again for a while.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNoteBusyTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kNoteBusyTimeoutMs);
     do {
         rc = sqlite3_backup_step(backup, -1);
         if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
@@ -95,7 +96,8 @@ NoteResult<bool> BackUpNoteDb(const QString& path, const QDate& day) {
         QFile::remove(temporary);
         if (QFileInfo::exists(target))
             return false; // another copy of the program made it meanwhile
-        return NoteError{NoteErrorKind::Storage, QStringLiteral("cannot name the copy %1").arg(target)};
+        return NoteError{NoteErrorKind::Storage,
+                         QStringLiteral("cannot name the copy %1").arg(target)};
     }
     keepNewest(path);
     return true;

@@ -77,8 +77,8 @@ NoteResult<std::optional<NoteDamage>> CheckNoteDb(const QString& path) {
     QStringList problems;
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
-            const QString line = QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+            const QString line =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
             if (line != QLatin1String("ok") && problems.size() < 5)
                 problems << line;
         }
@@ -91,8 +91,9 @@ NoteResult<std::optional<NoteDamage>> CheckNoteDb(const QString& path) {
         if (IsDamageCode(rc))
             return damaged(failure);
         const int primary = rc & 0xff;
-        return NoteError{primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? NoteErrorKind::Busy
-                                                                            : NoteErrorKind::Storage,
+        return NoteError{primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                             ? NoteErrorKind::Busy
+                             : NoteErrorKind::Storage,
                          failure};
     }
 
@@ -102,8 +103,8 @@ NoteResult<std::optional<NoteDamage>> CheckNoteDb(const QString& path) {
                             "SELECT count(*) FROM sqlite_master"
                             " WHERE type = 'table' AND name = 'beiwang'",
                             -1, &table, nullptr);
-    const bool present = rc == SQLITE_OK && sqlite3_step(table) == SQLITE_ROW &&
-                         sqlite3_column_int(table, 0) == 1;
+    const bool present =
+        rc == SQLITE_OK && sqlite3_step(table) == SQLITE_ROW && sqlite3_column_int(table, 0) == 1;
     sqlite3_finalize(table);
     if (!present)
         return damaged(QStringLiteral("no memo table"));

@@ -24,7 +24,8 @@ std::optional<QString> NoteSizeProblem(const QString& title, const QString& cont
     // UTF-8 takes at most three bytes per UTF-16 unit: only long texts need encoding.
     if (content.size() * 3 > kMaxNoteContentBytes) {
         if (const qsizetype bytes = content.toUtf8().size(); bytes > kMaxNoteContentBytes)
-            return QStringLiteral("内容太长：最多 1 MB（%1 字节），现在有 %2 字节。请删减后再添加。")
+            return QStringLiteral(
+                       "内容太长：最多 1 MB（%1 字节），现在有 %2 字节。请删减后再添加。")
                 .arg(kMaxNoteContentBytes)
                 .arg(bytes);
     }

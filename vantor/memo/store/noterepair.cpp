@@ -46,11 +46,11 @@ struct SchemaEntry {
 // The schema as far as it can be read; empty when the file does not open with this key.
 std::vector<SchemaEntry> readSchema(sqlite3* db) {
     std::vector<SchemaEntry> entries;
-    const auto read = SalvageRows(db, QStringLiteral("sqlite_master"),
-                                  QStringLiteral("type, name, tbl_name, sql"), [&](sqlite3_stmt* s) {
-                                      entries.push_back({text(s, 1), text(s, 2), text(s, 3),
-                                                         text(s, 4)});
-                                  });
+    const auto read =
+        SalvageRows(db, QStringLiteral("sqlite_master"),
+                    QStringLiteral("type, name, tbl_name, sql"), [&](sqlite3_stmt* s) {
+                        entries.push_back({text(s, 1), text(s, 2), text(s, 3), text(s, 4)});
+                    });
     if (!read)
         entries.clear();
     return entries;
@@ -58,7 +58,8 @@ std::vector<SchemaEntry> readSchema(sqlite3* db) {
 
 QStringList columnsOf(sqlite3* db, const QString& table) {
     QStringList columns;
-    Statement info = prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table)));
+    Statement info =
+        prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table)));
     while (info && sqlite3_step(info.get()) == SQLITE_ROW)
         columns << text(info.get(), 1);
     return columns;
@@ -88,32 +89,31 @@ int copyTable(sqlite3* from, sqlite3* into, const SchemaEntry& table) {
     QStringList places;
     for (qsizetype i = 1; i <= columns.size(); ++i)
         places << QStringLiteral("?%1").arg(i);
-    Statement insert = prepare(into, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                         .arg(QuoteIdentifier(table.name),
-                                              columns.join(QLatin1Char(',')),
-                                              places.join(QLatin1Char(','))));
+    Statement insert =
+        prepare(into, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(QuoteIdentifier(table.name), columns.join(QLatin1Char(',')),
+                               places.join(QLatin1Char(','))));
     if (!insert)
         return -1;
     int copied = 0;
-    const auto read = SalvageRows(from, table.name, columns.join(QLatin1Char(',')),
-                                  [&](sqlite3_stmt* row) {
-                                      for (int i = 0; i < columns.size(); ++i)
-                                          sqlite3_bind_value(insert.get(), i + 1,
-                                                             sqlite3_column_value(row, i + 1));
-                                      if (sqlite3_step(insert.get()) == SQLITE_DONE)
-                                          ++copied;
-                                      sqlite3_reset(insert.get());
-                                  });
+    const auto read =
+        SalvageRows(from, table.name, columns.join(QLatin1Char(',')), [&](sqlite3_stmt* row) {
+            for (int i = 0; i < columns.size(); ++i)
+                sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i + 1));
+            if (sqlite3_step(insert.get()) == SQLITE_DONE)
+                ++copied;
+            sqlite3_reset(insert.get());
+        });
     return read ? copied : -1;
 }
 
 // The damaged file's counters of given ids, so that ids of deleted memos are not handed out
 // again.
 void carrySequences(sqlite3* from, sqlite3* into) {
-    Statement add = prepare(into, QStringLiteral(
-                                      "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2"
-                                      " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence"
-                                      " WHERE name = ?1)"));
+    Statement add =
+        prepare(into, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2"
+                                     " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence"
+                                     " WHERE name = ?1)"));
     Statement raise = prepare(
         into, QStringLiteral("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2"));
     if (!add || !raise)
@@ -223,7 +223,8 @@ NoteResult<NoteRepair> RepairNoteDb(const QString& path, const QDateTime& now) {
     if (!QFile::rename(fresh, path)) {
         moveFile(repair.damagedPath, path);
         QFile::remove(fresh);
-        return NoteError{NoteErrorKind::Storage, QStringLiteral("cannot put the new file in place")};
+        return NoteError{NoteErrorKind::Storage,
+                         QStringLiteral("cannot put the new file in place")};
     }
     ForgetNoteDbCheck(path);
     return repair;

@@ -10,9 +10,9 @@ namespace vantor::memo {
 
 // What a repair carried over.
 struct NoteRepair {
-    int memos = 0;             // memos in the new file
-    QMap<QString, int> rows;   // rows in the new file, per table (the memos included)
-    QString damagedPath;       // where the damaged file is kept
+    int memos = 0;           // memos in the new file
+    QMap<QString, int> rows; // rows in the new file, per table (the memos included)
+    QString damagedPath;     // where the damaged file is kept
 };
 
 // Replaces a damaged memo file with a new one made like the delivered file, into which every

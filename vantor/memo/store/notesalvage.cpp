@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -28,11 +29,6 @@ NoteError failure(sqlite3* db, int rc) {
 }
 
 enum class Probe { Row, End, Broken };
-
-// a + b without running past the largest rowid.
-qint64 advance(qint64 a, qint64 b) {
-    return a > std::numeric_limits<qint64>::max() - b ? std::numeric_limits<qint64>::max() : a + b;
-}
 
 } // namespace
 
@@ -67,8 +63,9 @@ NoteResult<NoteDb> OpenForSalvage(const QString& path, bool keyed) {
 
 NoteResult<int> SalvageRows(sqlite3* db, const QString& table, const QString& columns,
                             const std::function<void(sqlite3_stmt*)>& row) {
-    const QString scanSql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
-                                .arg(columns, QuoteIdentifier(table));
+    const QString scanSql =
+        QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
+            .arg(columns, QuoteIdentifier(table));
     int rc = SQLITE_OK;
     Statement scan = prepare(db, scanSql, &rc);
     if (rc != SQLITE_OK) {
@@ -104,7 +101,7 @@ NoteResult<int> SalvageRows(sqlite3* db, const QString& table, const QString& co
         if (step == SQLITE_DONE)
             return Probe::End;
         return step == SQLITE_ROW && (done == SQLITE_DONE || done == SQLITE_ROW) ? Probe::Row
-                                                                               : Probe::Broken;
+                                                                                 : Probe::Broken;
     };
 
     int count = 0;
@@ -126,24 +123,23 @@ NoteResult<int> SalvageRows(sqlite3* db, const QString& table, const QString& co
         const qint64 broken = last ? *last + 1 : from;
         if (broken == std::numeric_limits<qint64>::max())
             break;
-        qint64 stride = 1;
+        constexpr qint64 kLast = std::numeric_limits<qint64>::max();
+        __int128 stride = 1;
         std::optional<qint64> readable;
         for (;;) {
-            const qint64 candidate = advance(broken, stride);
+            const qint64 candidate = qint64(std::min<__int128>(__int128(broken) + stride, kLast));
             if (probeFrom(candidate) != Probe::Broken) {
                 readable = candidate;
                 break;
             }
-            if (candidate == std::numeric_limits<qint64>::max())
+            if (candidate == kLast)
                 break;
-            stride = stride > std::numeric_limits<qint64>::max() / 2
-                         ? std::numeric_limits<qint64>::max()
-                         : stride * 2;
+            stride *= 2;
         }
         if (!readable)
             break;
-        qint64 low = broken;      // fails
-        qint64 high = *readable;  // reads (or lies past the last row)
+        qint64 low = broken;     // fails
+        qint64 high = *readable; // reads (or lies past the last row)
         while (high - low > 1) {
             const qint64 middle = low + (high - low) / 2;
             if (probeFrom(middle) != Probe::Broken)

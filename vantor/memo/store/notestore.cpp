@@ -7,14 +7,14 @@
 #include "notesalvage.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QDebug>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -156,21 +156,21 @@ NoteResult<std::vector<SalvagedNote>> salvageNotes(const QString& path, const QS
     if (!db)
         return db.error();
     std::vector<SalvagedNote> notes;
-    const auto read = SalvageRows(db->handle(), QStringLiteral("beiwang"), columns,
-                                  [&](sqlite3_stmt* s) {
-                                      SalvagedNote found;
-                                      found.storedDate = columnText(s, 2);
-                                      if (sqlite3_column_type(s, 1) != SQLITE_NULL)
-                                          found.note.id = sqlite3_column_int64(s, 1);
-                                      if (found.storedDate)
-                                          found.note.sdate = ParseNoteDate(*found.storedDate);
-                                      if (sqlite3_column_count(s) > 3) {
-                                          found.note.stitle = columnText(s, 3);
-                                          found.note.scontent = columnText(s, 4);
-                                          found.note.stip = columnText(s, 5);
-                                      }
-                                      notes.push_back(std::move(found));
-                                  });
+    const auto read =
+        SalvageRows(db->handle(), QStringLiteral("beiwang"), columns, [&](sqlite3_stmt* s) {
+            SalvagedNote found;
+            found.storedDate = columnText(s, 2);
+            if (sqlite3_column_type(s, 1) != SQLITE_NULL)
+                found.note.id = sqlite3_column_int64(s, 1);
+            if (found.storedDate)
+                found.note.sdate = ParseNoteDate(*found.storedDate);
+            if (sqlite3_column_count(s) > 3) {
+                found.note.stitle = columnText(s, 3);
+                found.note.scontent = columnText(s, 4);
+                found.note.stip = columnText(s, 5);
+            }
+            notes.push_back(std::move(found));
+        });
     if (!read)
         return read.error();
     return notes;
@@ -206,10 +206,9 @@ NoteResult<int> countTodayAroundDamage(const QString& path, const QDate& today) 
     if (!salvaged)
         return salvaged.error();
     const QString day = DayText(today);
-    return static_cast<int>(std::count_if(salvaged->begin(), salvaged->end(),
-                                          [&](const SalvagedNote& found) {
-                                              return found.storedDate == day;
-                                          }));
+    return static_cast<int>(
+        std::count_if(salvaged->begin(), salvaged->end(),
+                      [&](const SalvagedNote& found) { return found.storedDate == day; }));
 }
 
 // Newest dates first; every memo that shares the date of the twentieth is kept. Undated memos
@@ -250,7 +249,8 @@ QString DescribeNoteError(const NoteError& error) {
     case NoteErrorKind::Busy:
         return QStringLiteral("备忘录数据库正被另一个程序使用，请稍后再试。");
     case NoteErrorKind::TooLong:
-        return QStringLiteral("备忘录太长：主题最多 %1 个字，内容最多 1 MB。").arg(kMaxNoteTitleChars);
+        return QStringLiteral("备忘录太长：主题最多 %1 个字，内容最多 1 MB。")
+            .arg(kMaxNoteTitleChars);
     case NoteErrorKind::Storage:
         break;
     }
