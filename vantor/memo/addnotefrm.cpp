@@ -3,6 +3,7 @@
 #include "forms.h"
 #include "memotab.h"
 #include "messages.h"
+#include "notelimits.h"
 #include "notestore.h"
 
 #include <QGridLayout>
@@ -76,6 +77,9 @@ addnotefrm::addnotefrm() {
     txtcontent = named(new QPlainTextEdit(Frame1), "txtcontent");
     txtcontent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtcontent->setTabChangesFocus(true);
+    // Wrapping at word boundaries costs the square of the longest unbroken run: a pasted line of
+    // 1 MB without a blank would freeze the editor for minutes. Chinese text breaks anywhere.
+    txtcontent->setWordWrapMode(QTextOption::WrapAnywhere);
     Label4 = caption(Frame1, "Label4", QStringLiteral("提示"));
     Option1 = named(new QRadioButton(QStringLiteral("是"), Frame1), "Option1");
     Option2 = named(new QRadioButton(QStringLiteral("否"), Frame1), "Option2");
@@ -133,6 +137,11 @@ void addnotefrm::Command1_Click() {
 
 void addnotefrm::cmdadd_Click() {
     const QString flag = Option1->isChecked() ? QStringLiteral("是") : QStringLiteral("否");
+    // Too long a memo is refused before anything is written; the boxes keep their text.
+    if (const auto tooLong = memo::NoteSizeProblem(txttitle->text(), txtcontent->toPlainText())) {
+        ShowMessage(this, QStringLiteral("提示"), *tooLong, MessageIcon::Exclamation);
+        return;
+    }
     const auto added = memo::AppendNote(memo::NoteDbPath(), txtdate->text(), txttitle->text(),
                                         txtcontent->toPlainText(), flag);
     if (!added) {
