@@ -18,6 +18,7 @@ struct FileState {
     bool checked = false;
     bool damaged = false;
     bool told = false;
+    QString detail;
 };
 
 struct Watch {
@@ -51,6 +52,7 @@ void runCheck(const QString& path) {
         FileState& state = watch().files[key(path)];
         state.checked = true;
         state.damaged = found->has_value();
+        state.detail = state.damaged ? (*found)->detail : QString();
         if (state.damaged && !state.told && watch().listener) {
             state.told = true;
             listener = watch().listener;
@@ -128,12 +130,24 @@ void ForgetNoteDbCheck(const QString& path) {
 }
 
 void CheckNoteDbOnce(const QString& path) {
+    NoteDamageListener listener;
+    NoteDamage damage{path, QString()};
     {
         std::lock_guard lock(watch().mutex);
-        if (watch().files.value(key(path)).checked)
-            return;
+        const auto it = watch().files.find(key(path));
+        if (it != watch().files.end() && it->checked) {
+            // Damage found before anyone listened is told to the first listener.
+            if (!it->damaged || it->told || !watch().listener)
+                return;
+            it->told = true;
+            listener = watch().listener;
+            damage.detail = it->detail;
+        }
     }
-    runCheck(path);
+    if (listener)
+        listener(damage);
+    else
+        runCheck(path);
 }
 
 void CheckNoteDbAfterFailure(const QString& path, int rc) {

@@ -204,6 +204,17 @@ TEST_P(DamagedFile, IsReportedOnceAndTheListShowsWhatCanBeRead) {
     EXPECT_EQ(Bytes(path_), damaged_);
 }
 
+TEST_P(DamagedFile, DamageFoundBeforeAnyoneListenedIsToldToTheFirstListener) {
+    SetNoteDamageListener(nullptr);
+    (void)ReadLatestNotes(path_);
+    EXPECT_TRUE(IsNoteDbDamaged(path_));
+    SetNoteDamageListener([this](const NoteDamage& d) { told_.push_back(d); });
+    (void)CountTodayNotes(path_);
+    (void)ReadLatestNotes(path_);
+    ASSERT_EQ(told_.size(), 1u);
+    EXPECT_EQ(told_.front().path, path_);
+}
+
 TEST_P(DamagedFile, RepairSavesEveryReadableRowAndKeepsTheDamagedFile) {
     const DamageCase& c = GetParam();
     const auto repair = RepairNoteDb(path_, QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
