@@ -2,7 +2,10 @@
 # Runs every fuzz target of the tree for the same time each and prints, per target, how many
 # inputs it ran, how many per second, and whether it crashed.
 #
-#     bench/fuzz/run.sh [seconds per target] [work folder]
+#     bench/fuzz/run.sh [seconds per target] [work folder] [part of a target's path]
+#
+# The last argument picks the targets whose script path contains it (for a longer run of one
+# slow target).
 #
 # A fuzz target is found by its script: any file named run_*fuzz*.sh in the source tree that
 # takes "<work folder> [seconds]", builds its libFuzzer program (named *_fuzz or *_fuzzer) into
@@ -14,6 +17,7 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 seconds="${1:-60}"
 work="$(mkdir -p "${2:-$root/build/bench/fuzz}" && cd "${2:-$root/build/bench/fuzz}" && pwd)"
+only="${3:-}"
 
 mapfile -t scripts < <(cd "$root" && find . -path ./build -prune -o -path './build-*' -prune \
     -o -path ./bench -prune -o -path ./.git -prune -o -type f -name 'run_*fuzz*.sh' -print | sort)
@@ -26,6 +30,7 @@ printf '%-44s %12s %10s %8s\n' target execs exec/s crashes
 failed=0
 for script in "${scripts[@]}"; do
     script="${script#./}"
+    [ -n "$only" ] && [[ "$script" != *"$only"* ]] && continue
     name="$(dirname "$script" | tr / _)_$(basename "$script" .sh)"
     dir="$work/$name"
     rm -rf "$dir"
