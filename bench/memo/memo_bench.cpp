@@ -4,13 +4,18 @@
 // operation `rounds` times (default 200), every call opening and closing the file as the program
 // does, and prints the median and 95th percentile. For comparison it also times the disk doing
 // what a write of the store asks of it, and one keyed open and first read of a file made with
-// SQLCipher's default key-derivation settings.
+// SQLCipher's default key-derivation settings. Then the care of the file: the check each process
+// makes before its first read, the daily copy, reading a 10 MB memo, and a repair.
 
+#include "notebackup.h"
+#include "notecheck.h"
 #include "notekey.h"
+#include "noterepair.h"
 #include "notestore.h"
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -171,6 +176,58 @@ int main(int argc, char** argv) {
     print("RemoveNote", measure(rounds, [&](int i) {
               return RemoveNote(path, QString::number(kMemos + 1 + i)).ok();
           }));
+
+    const int few = std::min(rounds, 20);
+    print("CheckNoteDb (quick_check, once a process)", measure(few, [&](int) {
+              const auto found = CheckNoteDb(path);
+              return found.ok() && !found->has_value();
+          }));
+    print("first ReadLatestNotes of a process", measure(few, [&](int) {
+              ForgetNoteDbCheck(path);
+              const auto notes = ReadLatestNotes(path);
+              return notes.ok() && notes->size() >= 20;
+          }));
+    print("BackUpNoteDb (first write of a day)", measure(few, [&](int) {
+              QFile::remove(NoteBackupPath(path, QDate(2000, 1, 1)));
+              const auto copied = BackUpNoteDb(path, QDate(2000, 1, 1));
+              return copied.ok() && *copied;
+          }));
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        ApplyNoteKey(db);
+        const bool ok = exec(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES"
+                                 " ('2100-01-01', 'big', printf('%.*c', 10485760, 'x'), '是')");
+        sqlite3_close(db);
+        if (!ok)
+            return 1;
+    }
+    print("ReadLatestNotes, a 10 MB memo among them", measure(few, [&](int) {
+              const auto notes = ReadLatestNotes(path);
+              return notes.ok() && notes->size() >= 20;
+          }));
+    {
+        // 4 KB overwritten in the middle of the file, a copy repaired each round.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        QByteArray bytes = file.readAll();
+        bytes.replace(bytes.size() / 2, 4096, QByteArray(4096, 'Z'));
+        const QString damaged = dir.filePath(QStringLiteral("damaged.db"));
+        int saved = 0;
+        print("RepairNoteDb of a damaged copy", measure(std::min(rounds, 5), [&](int i) {
+                  QFile out(damaged);
+                  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                      out.write(bytes) != bytes.size())
+                      return false;
+                  out.close();
+                  const auto repair =
+                      RepairNoteDb(damaged, QDateTime(QDate(2000, 1, 1), QTime(0, 0, i)));
+                  saved = repair.ok() ? repair->memos : -1;
+                  return repair.ok();
+              }));
+        std::printf("  (the repair saved %d of the %d memos)\n", saved, kMemos + 1);
+    }
 
     const QString defaults = dir.filePath(QStringLiteral("defaults.db"));
     {

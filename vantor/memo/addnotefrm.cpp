@@ -6,6 +6,7 @@
 #include "forms.h"
 #include "memotab.h"
 #include "messages.h"
+#include "notelimits.h"
 #include "notestore.h"
 
 #include <QComboBox>
@@ -118,6 +119,9 @@ addnotefrm::addnotefrm() {
     txtcontent = named(new QPlainTextEdit(Frame1), "txtcontent");
     txtcontent->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtcontent->setTabChangesFocus(true);
+    // Wrapping at word boundaries costs the square of the longest unbroken run: a pasted line of
+    // 1 MB without a blank would freeze the editor for minutes. Chinese text breaks anywhere.
+    txtcontent->setWordWrapMode(QTextOption::WrapAnywhere);
     Label4 = caption(Frame1, "Label4", QStringLiteral("提示"));
     Option1 = named(new QRadioButton(QStringLiteral("是"), Frame1), "Option1");
     Option2 = named(new QRadioButton(QStringLiteral("否"), Frame1), "Option2");
@@ -191,6 +195,11 @@ void addnotefrm::Command1_Click() {
 }
 
 void addnotefrm::cmdadd_Click() {
+    // Too long a memo is refused before anything is written; the boxes keep their text.
+    if (const auto tooLong = memo::NoteSizeProblem(txttitle->text(), txtcontent->toPlainText())) {
+        ShowMessage(this, kTitle, *tooLong, MessageIcon::Exclamation);
+        return;
+    }
     const QString path = memo::NoteDbPath();
     const auto fail = [this](const memo::NoteError& error) {
         // Everything typed stays in the boxes.

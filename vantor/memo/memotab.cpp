@@ -6,8 +6,10 @@
 #include "datafolder.h"
 #include "forms.h"
 #include "messages.h"
+#include "notelimits.h"
 #include "notestore.h"
 #include "nowsource.h"
+#include "repairbox.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -43,6 +45,20 @@ void setCell(QTreeWidgetItem* item, int column, const std::optional<QString>& va
         item->setText(column, value->trimmed());
 }
 
+// Whether the text holds a run of characters with no blank long enough to stall word wrapping:
+// for every screen line, wrapping at word boundaries looks ahead for the run's end, so wrapping
+// a run costs its length squared (a 64K run took a second, an unbroken 1 MB line minutes).
+bool hasLongRun(const QString& text) {
+    constexpr int kLongRun = 1000;
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kLongRun)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 QString NoteDbPath() {
@@ -58,6 +74,7 @@ std::optional<int> TodayNoteCount() {
 
 void BindForms() {
     forms::ShowAddNoteForm = [](std::optional<QDate> date) { addnotefrm::Show(date); };
+    WatchNoteDamage();
 }
 
 MemoTab::MemoTab(Controls controls, QObject* parent) : QObject(parent), c_(controls) {
@@ -111,7 +128,9 @@ void MemoTab::ShowNote() {
                     c_.ListView1->fontMetrics().horizontalAdvance(item->text(DateColumn)) + 12);
         }
         setCell(item, TitleColumn, note.stitle);
-        setCell(item, ContentColumn, note.scontent);
+        // The cell keeps only what the content box shows: a long memo is cut there.
+        if (note.scontent && !note.scontent->isEmpty())
+            item->setText(ContentColumn, ShownNoteContent(note.scontent->trimmed()));
         setCell(item, TipColumn, note.stip);
         if (note.id)
             item->setText(IdColumn, QString::number(*note.id));
@@ -165,7 +184,11 @@ void MemoTab::ListView1_Click() {
     const QList<QTreeWidgetItem*> selected = c_.ListView1->selectedItems();
     if (selected.isEmpty())
         return;
-    c_.txtshowinfo->setPlainText(selected.front()->text(ContentColumn).trimmed());
+    const QString content = selected.front()->text(ContentColumn).trimmed();
+    c_.txtshowinfo->setWordWrapMode(hasLongRun(content)
+                                        ? QTextOption::WrapAnywhere
+                                        : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    c_.txtshowinfo->setPlainText(content);
 }
 
 void MemoTab::ListView1_DblClick(QTreeWidgetItem* item) {

@@ -1,12 +1,19 @@
 #include "notestore.h"
 
+#include "notebackup.h"
+#include "notecheck.h"
 #include "notekey.h"
+#include "notelimits.h"
+#include "notesalvage.h"
 
 #include <QByteArray>
+#include <QDebug>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -25,8 +32,10 @@ QString engineText(sqlite3* db, int rc) {
     return QStringLiteral("SQLite %1: %2").arg(rc).arg(QString::fromUtf8(message));
 }
 
+} // namespace
+
 // Sorts an SQLite failure into the kinds the callers tell apart.
-NoteError errorFrom(sqlite3* db, int rc) {
+NoteError NoteErrorFrom(sqlite3* db, int rc) {
     const QString detail = engineText(db, rc);
     switch (rc & 0xff) {
     case SQLITE_NOTADB:
@@ -49,6 +58,12 @@ NoteError errorFrom(sqlite3* db, int rc) {
     }
 }
 
+namespace {
+
+NoteError errorFrom(sqlite3* db, int rc) {
+    return NoteErrorFrom(db, rc);
+}
+
 // Called while another program holds the file locked. Polls every millisecond: a writer holds
 // the lock for a few milliseconds at a time, and the engine's own growing back-off (up to 100 ms
 // between tries) keeps missing the short gaps between the writes of a busy second program.
@@ -57,28 +72,6 @@ int waitForLock(void*, int attempts) {
         return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return 1;
-}
-
-// One operation: its own connection and its one statement. Members are destroyed in reverse
-// order, so the statement is finalised before the connection closes.
-struct Operation {
-    NoteDb db;
-    Statement statement;
-
-    sqlite3_stmt* get() const { return statement.get(); }
-    NoteError fail(int rc) const { return errorFrom(db.handle(), rc); }
-};
-
-NoteResult<Operation> startOperation(const QString& path, const char* sql) {
-    auto db = OpenNoteDb(path);
-    if (!db)
-        return db.error();
-    sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v2(db->handle(), sql, -1, &raw, nullptr);
-    Statement statement(raw);
-    if (rc != SQLITE_OK)
-        return errorFrom(db->handle(), rc);
-    return Operation{std::move(*db), std::move(statement)};
 }
 
 // Binds text with its exact length, so that nothing in it is cut or interpreted.
@@ -102,6 +95,120 @@ std::optional<qint64> parseId(const QString& idText) {
     if (!m.hasMatch())
         return std::nullopt;
     return m.captured(1).toLongLong();
+}
+
+// One operation: its own connection and its one statement. Members are destroyed in reverse
+// order, so the statement is finalised before the connection closes.
+// A failure that shows damage has the file checked again.
+struct Operation {
+    NoteDb db;
+    Statement statement;
+    QString path;
+
+    sqlite3_stmt* get() const { return statement.get(); }
+    NoteError fail(int rc) const {
+        NoteError error = errorFrom(db.handle(), rc);
+        CheckNoteDbAfterFailure(path, rc);
+        return error;
+    }
+};
+
+// The file is checked before the first operation of the process.
+NoteResult<Operation> startOperation(const QString& path, const char* sql) {
+    CheckNoteDbOnce(path);
+    auto db = OpenNoteDb(path);
+    if (!db)
+        return db.error();
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v2(db->handle(), sql, -1, &raw, nullptr);
+    Statement statement(raw);
+    if (rc != SQLITE_OK) {
+        NoteError error = errorFrom(db->handle(), rc);
+        CheckNoteDbAfterFailure(path, rc);
+        return error;
+    }
+    return Operation{std::move(*db), std::move(statement), path};
+}
+
+// Before the first write of the day the file is copied aside (once per process and day; a
+// damaged file is not copied, so that it cannot push good copies out).
+void backUpBeforeWriting(const QString& path) {
+    static QHash<QString, QDate> backedUp;
+    const QDate today = QDate::currentDate();
+    if (backedUp.value(path) == today || IsNoteDbDamaged(path))
+        return;
+    const auto copied = BackUpNoteDb(path, today);
+    if (!copied) {
+        qWarning().noquote() << "note.db backup:" << copied.error().detail;
+        return;
+    }
+    backedUp.insert(path, today);
+}
+
+// A memo as the damaged-file reads find it, with the date text it is sorted by.
+struct SalvagedNote {
+    NoteRecord note;
+    std::optional<QString> storedDate;
+};
+
+NoteResult<std::vector<SalvagedNote>> salvageNotes(const QString& path, const QString& columns) {
+    auto db = OpenForSalvage(path);
+    if (!db)
+        return db.error();
+    std::vector<SalvagedNote> notes;
+    const auto read =
+        SalvageRows(db->handle(), QStringLiteral("beiwang"), columns, [&](sqlite3_stmt* s) {
+            SalvagedNote found;
+            found.storedDate = columnText(s, 2);
+            if (sqlite3_column_type(s, 1) != SQLITE_NULL)
+                found.note.id = sqlite3_column_int64(s, 1);
+            if (found.storedDate)
+                found.note.sdate = ParseNoteDate(*found.storedDate);
+            if (sqlite3_column_count(s) > 3) {
+                found.note.stitle = columnText(s, 3);
+                found.note.scontent = columnText(s, 4);
+                found.note.stip = columnText(s, 5);
+            }
+            notes.push_back(std::move(found));
+        });
+    if (!read)
+        return read.error();
+    return notes;
+}
+
+// The newest memos of a damaged file, chosen and ordered as the list's query does: by date
+// text, newest first, undated last, ties by id; every memo sharing the twentieth date is kept.
+NoteResult<std::vector<NoteRecord>> readLatestAroundDamage(const QString& path) {
+    auto salvaged = salvageNotes(path, QStringLiteral("id, sdate, stitle, scontent, stip"));
+    if (!salvaged)
+        return salvaged.error();
+    std::vector<SalvagedNote>& all = *salvaged;
+    std::stable_sort(all.begin(), all.end(), [](const SalvagedNote& a, const SalvagedNote& b) {
+        if (a.storedDate.has_value() != b.storedDate.has_value())
+            return a.storedDate.has_value();
+        if (a.storedDate && *a.storedDate != *b.storedDate)
+            return *a.storedDate > *b.storedDate;
+        return a.note.id.value_or(0) > b.note.id.value_or(0);
+    });
+    std::vector<NoteRecord> notes;
+    const std::optional<QString> cutoff =
+        all.size() > 20 ? all[19].storedDate : std::optional<QString>();
+    for (SalvagedNote& found : all) {
+        if (cutoff && (!found.storedDate || *found.storedDate < *cutoff))
+            break;
+        notes.push_back(std::move(found.note));
+    }
+    return notes;
+}
+
+NoteResult<int> countTodayAroundDamage(const QString& path, const QDate& today) {
+    const auto salvaged = salvageNotes(path, QStringLiteral("id, sdate"));
+    if (!salvaged)
+        return salvaged.error();
+    const QString day = DayText(today);
+    return static_cast<int>(
+        std::count_if(salvaged->begin(), salvaged->end(),
+                      [&](const SalvagedNote& found) { return found.storedDate == day; }));
 }
 
 // Newest dates first; every memo that shares the date of the twentieth is kept. Undated memos
@@ -141,6 +248,9 @@ QString DescribeNoteError(const NoteError& error) {
         return QStringLiteral("要删除的备忘录已不存在，可能已被删除。");
     case NoteErrorKind::Busy:
         return QStringLiteral("备忘录数据库正被另一个程序使用，请稍后再试。");
+    case NoteErrorKind::TooLong:
+        return QStringLiteral("备忘录太长：主题最多 %1 个字，内容最多 1 MB。")
+            .arg(kMaxNoteTitleChars);
     case NoteErrorKind::Storage:
         break;
     }
@@ -185,6 +295,8 @@ NoteError NoteErrorFromEngine(sqlite3* db, int rc) {
 
 NoteResult<std::vector<NoteRecord>> ReadLatestNotes(const QString& path) {
     auto op = startOperation(path, kLatestSql);
+    if (IsNoteDbDamaged(path))
+        return readLatestAroundDamage(path);
     if (!op)
         return op.error();
     std::vector<NoteRecord> notes;
@@ -201,20 +313,32 @@ NoteResult<std::vector<NoteRecord>> ReadLatestNotes(const QString& path) {
         note.stip = columnText(s, 4);
         notes.push_back(std::move(note));
     }
-    if (rc != SQLITE_DONE)
-        return op->fail(rc);
+    if (rc != SQLITE_DONE) {
+        NoteError error = op->fail(rc);
+        if (IsNoteDbDamaged(path)) {
+            return readLatestAroundDamage(path);
+        }
+        return error;
+    }
     return notes;
 }
 
 NoteResult<int> CountTodayNotes(const QString& path, const QDate& today) {
     auto op = startOperation(path, kCountSql);
+    if (IsNoteDbDamaged(path))
+        return countTodayAroundDamage(path, today);
     if (!op)
         return op.error();
     sqlite3_stmt* s = op->get();
     bindText(s, 1, DayText(today));
     const int rc = sqlite3_step(s);
-    if (rc != SQLITE_ROW)
-        return op->fail(rc);
+    if (rc != SQLITE_ROW) {
+        NoteError error = op->fail(rc);
+        if (IsNoteDbDamaged(path)) {
+            return countTodayAroundDamage(path, today);
+        }
+        return error;
+    }
     return sqlite3_column_int(s, 0);
 }
 
@@ -223,9 +347,12 @@ NoteResult<void> AppendNote(const QString& path, const QString& dateText, const 
     const std::optional<NoteDate> date = ParseNoteDate(dateText);
     if (!date)
         return NoteError{NoteErrorKind::Date, QStringLiteral("not a date: \"%1\"").arg(dateText)};
+    if (const std::optional<QString> tooLong = NoteSizeProblem(title, content))
+        return NoteError{NoteErrorKind::TooLong, *tooLong};
     auto op = startOperation(path, kAppendSql);
     if (!op)
         return op.error();
+    backUpBeforeWriting(path);
     sqlite3_stmt* s = op->get();
     bindText(s, 1, StoredNoteDate(*date));
     bindText(s, 2, title);
@@ -243,6 +370,7 @@ NoteResult<void> RemoveNote(const QString& path, const QString& idText) {
     auto op = startOperation(path, kRemoveSql);
     if (!op)
         return op.error();
+    backUpBeforeWriting(path);
     sqlite3_stmt* s = op->get();
     sqlite3_bind_int64(s, 1, *id);
     if (const int rc = sqlite3_step(s); rc != SQLITE_DONE)

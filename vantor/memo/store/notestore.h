@@ -29,6 +29,7 @@ enum class NoteErrorKind {
     NoSuchRow, // no memo has that id (or the id text is empty or not a number)
     Busy,      // another program kept the file locked longer than we wait
     Storage,   // reading or writing failed otherwise: damaged file, full disk, read-only file
+    TooLong,   // the title or the content is longer than a memo may be (notelimits.h)
 };
 
 struct NoteError {

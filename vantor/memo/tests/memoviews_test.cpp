@@ -3,9 +3,11 @@
 #include "forms.h"
 #include "memotab.h"
 #include "messages.h"
+#include "notecheck.h"
 #include "notefiles.h"
 #include "notestore.h"
 
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +16,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -100,6 +103,9 @@ protected:
     }
 
     void TearDown() override {
+        memo::SetNoteDamageListener(nullptr);
+        memo::ForgetNoteDbCheck(path_);
+        SetQuestionSink(nullptr);
         delete addnotefrm::Instance();
         forms::RefreshMainNotes = nullptr;
         forms::ShowAddNoteForm = nullptr;
@@ -382,3 +388,157 @@ TEST_F(MemoViews, TheStripCountFollowsTodaysMemos) {
 }
 
 } // namespace
+
+namespace {
+
+// Writes memos straight into the file, past the editor's limits, in one transaction.
+void InsertRaw(const QString& path, const std::vector<std::pair<QString, QString>>& memos) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(memo::ApplyNoteKey(db), SQLITE_OK);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
+                                 " VALUES ('2026-12-01', ?1, ?2, '是')",
+                                 -1, &insert, nullptr),
+              SQLITE_OK);
+    for (const auto& [title, content] : memos) {
+        const QByteArray t = title.toUtf8();
+        const QByteArray c = content.toUtf8();
+        sqlite3_bind_text(insert, 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, c.constData(), int(c.size()), SQLITE_TRANSIENT);
+        ASSERT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+const QString kCutLine =
+    QStringLiteral("\n\n……（内容太长，这里只显示了前 %1 个字，全文共 %2 个字。）");
+
+} // namespace
+
+// One unbroken line of 1 MB and a memo of 10 MB: clicking either shows its first 64K characters
+// and how long it is, and the window answers a 100 ms timer in time.
+TEST_F(MemoViews, ABigMemoOpensAtOnceCutInTheContentBox) {
+    InsertRaw(path_, {{QStringLiteral("一兆"), QString(1 << 20, QLatin1Char('x'))},
+                      {QStringLiteral("十兆"), QString(10 << 20, QChar(u'长'))}});
+    QFont infoFont(QStringLiteral("宋体")); // as the main window has it
+    infoFont.setPointSizeF(10.5);
+    host_->txtshowinfo->setFont(infoFont);
+    startHost();
+    host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+    ASSERT_EQ(host_->column(1), QStringList({QStringLiteral("十兆"), QStringLiteral("一兆")}));
+
+    struct Case {
+        int row;
+        QString shown;
+    } cases[] = {
+        {0, QString(65536, QChar(u'长')) + kCutLine.arg(65536).arg(10 << 20)},
+        {1, QString(65536, QLatin1Char('x')) + kCutLine.arg(65536).arg(1 << 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        // The list keeps no more than what the box shows.
+        EXPECT_EQ(host_->ListView1->topLevelItem(c.row)->text(2).size(), c.shown.size());
+
+        QElapsedTimer clock;
+        qint64 firedAfter = -1;
+        clock.start();
+        QTimer::singleShot(100, host_.get(), [&] { firedAfter = clock.elapsed(); });
+        host_->clickItem(c.row);
+        host_->txtshowinfo->viewport()->repaint(); // lays out and paints the shown text now
+        ASSERT_TRUE(QTest::qWaitFor([&] { return firedAfter >= 0; }, 5000));
+        // 100 ms asked; a loaded test machine may add a little, a frozen window adds seconds.
+        EXPECT_LT(firedAfter, 400);
+        EXPECT_TRUE(host_->txtshowinfo->toPlainText() == c.shown);
+    }
+}
+
+TEST_F(MemoViews, TheEditorRefusesOversizedMemosAndKeepsThem) {
+    struct Case {
+        QString title;
+        QString content;
+        QString told;
+    } cases[] = {
+        {QString(201, QChar(u'题')), QStringLiteral("c"),
+         QStringLiteral("主题太长：最多 200 个字，现在有 201 个字。请缩短后再添加。")},
+        {QStringLiteral("t"), QString((1 << 20) + 1, QLatin1Char('x')),
+         QStringLiteral(
+             "内容太长：最多 1 MB（1048576 字节），现在有 1048577 字节。请删减后再添加。")},
+    };
+    addnotefrm* editor = addnotefrm::Show();
+    for (const Case& c : cases) {
+        messages_.clear();
+        editor->txttitle->setText(c.title);
+        editor->txtcontent->setPlainText(c.content);
+        QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+        EXPECT_EQ(messageTexts(), QStringList{c.told});
+        EXPECT_EQ(messages_.back().icon, MessageIcon::Exclamation);
+        EXPECT_EQ(editor->txttitle->text(), c.title);
+        EXPECT_EQ(editor->txtcontent->toPlainText().size(), c.content.size());
+    }
+    EXPECT_EQ(notefiles::RowCount(path_), 0);
+}
+
+// A memo book of 300 memos of one day with a damaged page: told once, naming the file, when the
+// list is first filled; "否" leaves the file as it was and lists the 296 memos that can be read
+// (all share the date, so all are listed), "是" carries them into a new file.
+TEST_F(MemoViews, ADamagedMemoBookIsToldOnceAndRepairedOnlyWhenAsked) {
+    std::vector<std::pair<QString, QString>> memos;
+    for (int i = 1; i <= 300; ++i)
+        memos.push_back({QStringLiteral("第%1条").arg(i),
+                         QStringLiteral("内容，写得长一些，好让每页只放下几条。").repeated(3)});
+    InsertRaw(path_, memos);
+    QByteArray bytes;
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        bytes = file.readAll();
+        file.seek(bytes.size() / 2);
+        file.write(QByteArray(512, 'Z'));
+    }
+    const QByteArray damaged = [&] {
+        QFile file(path_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    for (const bool answer : {false, true}) {
+        SCOPED_TRACE(answer);
+        std::vector<MessageRecord> questions;
+        SetQuestionSink([&](const MessageRecord& m) {
+            questions.push_back(m);
+            return answer;
+        });
+        messages_.clear();
+        memo::ForgetNoteDbCheck(path_);
+        host_->SSTab1->setCurrentIndex(0);
+        host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+        host_->SSTab1->setCurrentIndex(0);
+        host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !questions.empty(); }, 5000));
+        QTest::qWait(50);
+        ASSERT_EQ(questions.size(), 1u);
+        EXPECT_EQ(questions.front().title, QStringLiteral("提示"));
+        EXPECT_TRUE(questions.front().text.contains(QStringLiteral("备忘录数据库已损坏")));
+        EXPECT_TRUE(questions.front().text.contains(QDir::toNativeSeparators(path_)));
+        EXPECT_EQ(host_->ListView1->topLevelItemCount(), 296);
+        if (!answer) {
+            EXPECT_TRUE(messages_.empty());
+            QFile file(path_);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == damaged);
+        } else {
+            ASSERT_EQ(messages_.size(), 1u);
+            EXPECT_TRUE(messages_.front().text.startsWith(
+                QStringLiteral("备忘录数据库已修复，保存了 296 条备忘录。")))
+                << messages_.front().text.toStdString();
+            EXPECT_EQ(notefiles::RowCount(path_), 296);
+            EXPECT_EQ(host_->ListView1->topLevelItemCount(), 296);
+        }
+    }
+}

@@ -6,7 +6,7 @@
 // so an existing memo file is never replaced. Without --if-missing an existing file is an error;
 // with it, the existing file is left alone and the tool succeeds (the build runs it that way).
 
-#include "notekey.h"
+#include "notecreate.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -14,41 +14,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-constexpr char kSchema[] = "BEGIN;"
-                           "CREATE TABLE beiwang ("
-                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                           " sdate TEXT,"
-                           " stitle TEXT,"
-                           " scontent TEXT,"
-                           " stip TEXT);"
-                           "CREATE INDEX beiwang_sdate ON beiwang (sdate);"
-                           "PRAGMA user_version = 1;"
-                           "COMMIT;";
-
 bool createAt(const QString& path) {
-    sqlite3* db = nullptr;
-    // SQLite takes file names in UTF-8 on every platform.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = vantor::memo::ApplyNoteKey(db);
-    char* message = nullptr;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        std::fprintf(stderr, "mknotedb: %s: %s\n", qPrintable(path),
-                     message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
-    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK)
-        rc = SQLITE_ERROR;
-    return rc == SQLITE_OK;
+    QString error;
+    if (vantor::memo::CreateNoteDb(path, &error))
+        return true;
+    std::fprintf(stderr, "mknotedb: %s: %s\n", qPrintable(path), qPrintable(error));
+    return false;
 }
 
 } // namespace

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "notestore.h"
+
+#include <QDate>
+#include <QString>
+
+namespace vantor::memo {
+
+// How many daily copies of the memo file are kept.
+inline constexpr int kKeptNoteBackups = 7;
+
+// "<path>.bak-<yyyyMMdd>" of `day`.
+QString NoteBackupPath(const QString& path, const QDate& day);
+
+// Copies the memo file to NoteBackupPath(path, day) unless that copy exists, through the
+// engine's online backup, so that the copy is never torn by a write of another program; the copy
+// is keyed like the file. Then removes all but the newest kKeptNoteBackups copies. True when a
+// copy was made, false when the day's copy was already there.
+NoteResult<bool> BackUpNoteDb(const QString& path, const QDate& day);
+
+} // namespace vantor::memo
