@@ -1,5 +1,8 @@
 #include "agendastore.h"
 
+#include "notebackup.h"
+#include "notecheck.h"
+#include "notelimits.h"
 #include "occurrences.h"
 
 #include <QByteArray>
@@ -397,12 +400,20 @@ NoteError invalidDate(const AgendaItem& item) {
                      QStringLiteral("not a date: \"%1\"").arg(item.date.toString(Qt::ISODate))};
 }
 
+// Opens the memo file as the store's own operations do: the file is checked for damage before
+// the first operation of the process.
+NoteResult<NoteDb> openChecked(const QString& path) {
+    memo::CheckNoteDbOnce(path);
+    return memo::OpenNoteDb(path);
+}
+
 // Runs `write` inside one immediate transaction: all of it is kept, or none.
 template <typename T, typename Write>
 NoteResult<T> inTransaction(const QString& path, Write write) {
-    auto db = memo::OpenNoteDb(path);
+    auto db = openChecked(path);
     if (!db)
         return db.error();
+    memo::BackUpBeforeWriting(path);
     if (auto begun = exec(*db, "BEGIN IMMEDIATE"); !begun)
         return begun.error();
     NoteResult<T> result = [&]() -> NoteResult<T> {
@@ -444,7 +455,7 @@ Repeat RepeatFromRuleText(const QString& text) {
 }
 
 NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path) {
-    auto db = memo::OpenNoteDb(path);
+    auto db = openChecked(path);
     if (!db)
         return db.error();
     auto hasRepeat = tableExists(*db, "memo_repeat");
@@ -458,7 +469,7 @@ NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path) {
 }
 
 NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id) {
-    auto db = memo::OpenNoteDb(path);
+    auto db = openChecked(path);
     if (!db)
         return db.error();
     auto hasRepeat = tableExists(*db, "memo_repeat");
@@ -479,6 +490,8 @@ NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id) {
 NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item) {
     if (!item.date.isValid())
         return invalidDate(item);
+    if (const auto tooLong = memo::NoteSizeProblem(item.title, item.content))
+        return NoteError{memo::NoteErrorKind::TooLong, *tooLong};
     return inTransaction<qint64>(path, [&](const NoteDb& db) -> NoteResult<qint64> {
         auto insert = prepare(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
                                   " VALUES (?1, ?2, ?3, ?4)");
@@ -497,6 +510,8 @@ NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item)
 NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item) {
     if (!item.date.isValid())
         return invalidDate(item);
+    if (const auto tooLong = memo::NoteSizeProblem(item.title, item.content))
+        return NoteError{memo::NoteErrorKind::TooLong, *tooLong};
     return inTransaction<void>(path, [&](const NoteDb& db) -> NoteResult<void> {
         auto update = prepare(db, "UPDATE beiwang SET sdate = ?1, stitle = ?2, scontent = ?3,"
                                   " stip = ?4 WHERE id = ?5");
@@ -517,7 +532,7 @@ NoteResult<std::vector<AgendaOccurrence>> ReadAgendaBetween(const QString& path,
                                                             const QDate& to, AgendaDetail detail) {
     if (!from.isValid() || !to.isValid() || from > to)
         return std::vector<AgendaOccurrence>{};
-    auto db = memo::OpenNoteDb(path);
+    auto db = openChecked(path);
     if (!db)
         return db.error();
     auto found = collect(*db, from, to, detail);
@@ -541,7 +556,7 @@ NoteResult<std::vector<AgendaItem>> ReadAgendaOn(const QString& path, const QDat
 NoteResult<int> CountAgendaOn(const QString& path, const QDate& day) {
     if (!day.isValid())
         return 0;
-    auto db = memo::OpenNoteDb(path);
+    auto db = openChecked(path);
     if (!db)
         return db.error();
     const auto found = collect(*db, day, day, AgendaDetail::Dates);

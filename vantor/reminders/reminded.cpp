@@ -1,5 +1,8 @@
 #include "reminded.h"
 
+#include "notebackup.h"
+#include "notecheck.h"
+
 #include <sqlite3.h>
 
 #include <memory>
@@ -48,6 +51,7 @@ QString OccurrenceKey(const QDateTime& dueAt) {
 }
 
 memo::NoteResult<ShownSet> ReadShown(const QString& path) {
+    memo::CheckNoteDbOnce(path);
     auto db = memo::OpenNoteDb(path);
     if (!db)
         return db.error();
@@ -76,9 +80,11 @@ memo::NoteResult<ShownSet> ReadShown(const QString& path) {
 }
 
 memo::NoteResult<void> MarkShown(const QString& path, qint64 id, const QDateTime& dueAt) {
+    memo::CheckNoteDbOnce(path);
     auto db = memo::OpenNoteDb(path);
     if (!db)
         return db.error();
+    memo::BackUpBeforeWriting(path);
     sqlite3* h = db->handle();
     int rc = Exec(h, "BEGIN IMMEDIATE");
     if (rc != SQLITE_OK)

@@ -1,6 +1,9 @@
 #include "agendastore.h"
 
+#include "notecheck.h"
 #include "notefiles.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -255,4 +258,24 @@ TEST_F(AgendaStore, OccurrencesInASpan) {
         days << o.day;
     EXPECT_EQ(days, (QList<QDate>{QDate(2024, 2, 9), QDate(2025, 1, 28), QDate(2026, 2, 1),
                                   QDate(2026, 2, 16), QDate(2026, 3, 1)}));
+}
+
+// The agenda's reads and writes go through the store's own safeguards: the damage check before
+// the first operation, the day's copy before the first write, and the size limits.
+TEST_F(AgendaStore, ReadsAndWritesKeepTheStoresSafeguards) {
+    append(makeItem(QDate(2026, 12, 12), QStringLiteral("交电费")));
+    EXPECT_TRUE(QFile::exists(path_ + QStringLiteral(".bak-") +
+                              QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+
+    AgendaItem tooLong = makeItem(QDate(2026, 12, 13), QString(201, QLatin1Char('x')));
+    const auto refused = AppendAgendaItem(path_, tooLong);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, NoteErrorKind::TooLong);
+    EXPECT_EQ(Query(path_, "SELECT count(*) FROM beiwang"), QStringList{QStringLiteral("1")});
+
+    const QString emptied = dir_.filePath(QStringLiteral("emptied.db"));
+    ASSERT_TRUE(QFile::copy(path_, emptied));
+    ASSERT_TRUE(QFile::resize(emptied, 0));
+    EXPECT_FALSE(CountAgendaOn(emptied, QDate(2026, 12, 12)).ok());
+    EXPECT_TRUE(vantor::memo::IsNoteDbDamaged(emptied));
 }

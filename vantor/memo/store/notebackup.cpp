@@ -1,12 +1,15 @@
 #include "notebackup.h"
 
+#include "notecheck.h"
 #include "notekey.h"
 #include "notesalvage.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
@@ -101,6 +104,19 @@ NoteResult<bool> BackUpNoteDb(const QString& path, const QDate& day) {
     }
     keepNewest(path);
     return true;
+}
+
+void BackUpBeforeWriting(const QString& path) {
+    static QHash<QString, QDate> backedUp;
+    const QDate today = QDate::currentDate();
+    if (backedUp.value(path) == today || IsNoteDbDamaged(path))
+        return;
+    const auto copied = BackUpNoteDb(path, today);
+    if (!copied) {
+        qWarning().noquote() << "note.db backup:" << copied.error().detail;
+        return;
+    }
+    backedUp.insert(path, today);
 }
 
 } // namespace vantor::memo

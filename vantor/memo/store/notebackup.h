@@ -19,4 +19,9 @@ QString NoteBackupPath(const QString& path, const QDate& day);
 // copy was made, false when the day's copy was already there.
 NoteResult<bool> BackUpNoteDb(const QString& path, const QDate& day);
 
+// What every write to the memo file does first: the day's copy, made once per process and day
+// (a damaged file is not copied, so that it cannot push good copies out). A failure is logged
+// and the write goes on.
+void BackUpBeforeWriting(const QString& path);
+
 } // namespace vantor::memo

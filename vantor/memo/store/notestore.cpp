@@ -130,21 +130,6 @@ NoteResult<Operation> startOperation(const QString& path, const char* sql) {
     return Operation{std::move(*db), std::move(statement), path};
 }
 
-// Before the first write of the day the file is copied aside (once per process and day; a
-// damaged file is not copied, so that it cannot push good copies out).
-void backUpBeforeWriting(const QString& path) {
-    static QHash<QString, QDate> backedUp;
-    const QDate today = QDate::currentDate();
-    if (backedUp.value(path) == today || IsNoteDbDamaged(path))
-        return;
-    const auto copied = BackUpNoteDb(path, today);
-    if (!copied) {
-        qWarning().noquote() << "note.db backup:" << copied.error().detail;
-        return;
-    }
-    backedUp.insert(path, today);
-}
-
 // A memo as the damaged-file reads find it, with the date text it is sorted by.
 struct SalvagedNote {
     NoteRecord note;
@@ -352,7 +337,7 @@ NoteResult<void> AppendNote(const QString& path, const QString& dateText, const 
     auto op = startOperation(path, kAppendSql);
     if (!op)
         return op.error();
-    backUpBeforeWriting(path);
+    BackUpBeforeWriting(path);
     sqlite3_stmt* s = op->get();
     bindText(s, 1, StoredNoteDate(*date));
     bindText(s, 2, title);
@@ -370,7 +355,7 @@ NoteResult<void> RemoveNote(const QString& path, const QString& idText) {
     auto op = startOperation(path, kRemoveSql);
     if (!op)
         return op.error();
-    backUpBeforeWriting(path);
+    BackUpBeforeWriting(path);
     sqlite3_stmt* s = op->get();
     sqlite3_bind_int64(s, 1, *id);
     if (const int rc = sqlite3_step(s); rc != SQLITE_DONE)
