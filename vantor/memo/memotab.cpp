@@ -6,6 +6,7 @@
 #include "datafolder.h"
 #include "forms.h"
 #include "messages.h"
+#include "notecheck.h"
 #include "notelimits.h"
 #include "notestore.h"
 #include "nowsource.h"
@@ -102,7 +103,8 @@ void MemoTab::report(const QString& text) {
 void MemoTab::TodayNote() {
     const auto count = agenda::CountAgendaOn(NoteDbPath(), Today());
     if (!count) {
-        if (c_.lbltip->window()->isVisible())
+        // A damaged book is the repair question's to tell.
+        if (c_.lbltip->window()->isVisible() && !IsNoteDbDamaged(NoteDbPath()))
             report(DescribeNoteError(count.error()));
         return;
     }

@@ -542,3 +542,21 @@ TEST_F(MemoViews, ADamagedMemoBookIsToldOnceAndRepairedOnlyWhenAsked) {
         }
     }
 }
+
+// Today's hint on a memo book that turns out damaged: the user is asked about the repair, and not
+// told a second time by an error box of the hint.
+TEST_F(MemoViews, TodaysHintLeavesADamagedBookToTheRepairQuestion) {
+    ASSERT_TRUE(QFile::resize(path_, 0));
+    std::vector<MessageRecord> questions;
+    SetQuestionSink([&](const MessageRecord& m) {
+        questions.push_back(m);
+        return false;
+    });
+    memo::ForgetNoteDbCheck(path_);
+    host_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host_.get()));
+    host_->tab.TodayNote();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !questions.empty(); }, 5000));
+    EXPECT_TRUE(questions.front().text.contains(QStringLiteral("备忘录数据库已损坏")));
+    EXPECT_TRUE(messages_.empty()) << messages_.front().text.toStdString();
+}
