@@ -570,7 +570,8 @@ void mainfrm::Label7_Click() {
 }
 
 bool mainfrm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == this && event->type() == QEvent::Paint && todayNoteAfterPaint_) {
+    if (watched == this && event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -578,6 +579,7 @@ bool mainfrm::eventFilter(QObject* watched, QEvent* event) {
                 if (todayNoteAfterPaint_ && QFileInfo::exists(memo::NoteDbPath()))
                     TodayNote();
                 todayNoteAfterPaint_ = false;
+                emit firstPainted();
             },
             Qt::QueuedConnection);
     }

@@ -148,6 +148,9 @@ signals:
     void closing();
     // The exit button: the program ends at once, without the strip.
     void endRequested();
+    // Right after the window's first paint: what reads the memo book (and so loads its
+    // encryption) waits for this.
+    void firstPainted();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -167,6 +170,7 @@ private:
     // (and its encryption) is not loaded before the window can be drawn.
     bool loading_ = true;
     bool todayNoteAfterPaint_ = false;
+    bool painted_ = false;
 
     void buildControls();
     void buildMenus();

@@ -65,7 +65,10 @@ mainfrm* Shell::ShowMain() {
         connect(main_, &mainfrm::minimised, this, [this] { ShowFloat(); });
         connect(main_, &mainfrm::closing, this, [this] { ShowFloat(); });
         connect(main_, &mainfrm::endRequested, this, &Shell::endRequested);
-        showAgendaMarks(main_->date1);
+        // The marks read the memo book: not before the window is first drawn.
+        mainfrm* window = main_;
+        connect(window, &mainfrm::firstPainted, window,
+                [window] { showAgendaMarks(window->date1); });
     }
     main_->setWindowState(main_->windowState() & ~Qt::WindowMinimized);
     main_->show();

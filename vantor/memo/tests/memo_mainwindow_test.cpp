@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -140,6 +141,9 @@ TEST_F(MemoInMainWindow, TheStripShowsANeutralHintWhenTheMemoBookCannotBeRead) {
 TEST_F(MemoInMainWindow, CalendarsMarkTheDaysWithMemos) {
     Shell shell;
     mainfrm* window = open(shell);
+    // The marks read the memo book, which waits for the window's first paint.
+    QSignalSpy painted(window, &mainfrm::firstPainted);
+    ASSERT_TRUE(painted.wait(5000));
     const QDate today = QDate::currentDate();
     window->date1->setValue(today);
     EXPECT_TRUE(window->date1->dayMarks(today).isEmpty());
