@@ -231,7 +231,7 @@ protected:
             owner_->moveMonths(1);
             break;
         case Qt::Key_Home:
-            owner_->select(QDate::currentDate());
+            owner_->select(Today());
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -350,7 +350,7 @@ CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
 
     // New holiday data (a download, a reload) redraws the page shown.
     connect(holidays::Notifier(), &holidays::HolidayNotifier::changed, this, [this] {
-        page_ = MonthModel::Cells(year_, month_, QDate::currentDate());
+        page_ = MonthModel::Cells(year_, month_, Today());
         refresh();
     });
 
