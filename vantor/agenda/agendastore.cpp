@@ -75,63 +75,6 @@ NoteResult<bool> tableExists(const NoteDb& db, const char* name) {
     return memo::NoteErrorFromEngine(db.handle(), rc);
 }
 
-// Runs a query whose columns are kColumns and then the rule; keeps the rows whose date reads.
-NoteResult<std::vector<AgendaItem>> readItems(const NoteDb& db, const QByteArray& sql,
-                                              const QStringList& texts = {}) {
-    auto statement = prepare(db, sql);
-    if (!statement)
-        return statement.error();
-    sqlite3_stmt* s = statement->get();
-    for (int i = 0; i < texts.size(); ++i)
-        bindText(s, i + 1, texts[i]);
-    std::vector<AgendaItem> items;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        if (sqlite3_column_type(s, 0) == SQLITE_NULL || sqlite3_column_type(s, 1) == SQLITE_NULL)
-            continue;
-        const auto date = memo::ParseNoteDate(columnText(s, 1));
-        if (!date)
-            continue;
-        AgendaItem item;
-        item.id = sqlite3_column_int64(s, 0);
-        item.date = date->day;
-        item.time = date->time;
-        item.title = columnText(s, 2);
-        item.content = columnText(s, 3);
-        item.remind = columnText(s, 4) == QStringLiteral("是");
-        if (sqlite3_column_type(s, 5) != SQLITE_NULL)
-            item.repeat = RepeatFromRuleText(columnText(s, 5));
-        items.push_back(std::move(item));
-    }
-    if (rc != SQLITE_DONE)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
-    return items;
-}
-
-// The stored form of the item's date and time.
-QString storedDate(const AgendaItem& item) {
-    memo::NoteDate date{item.date, std::nullopt};
-    if (item.time && *item.time != QTime(0, 0))
-        date.time = QTime(item.time->hour(), item.time->minute(), item.time->second());
-    return memo::StoredNoteDate(date);
-}
-
-// Whether the rule table keeps a copy of each repeating memo's date (tables made by the first
-// builds of the agenda lack it; their next write adds it).
-NoteResult<bool> hasDateCopy(const NoteDb& db) {
-    auto statement = prepare(db, "PRAGMA table_info(memo_repeat)");
-    if (!statement)
-        return statement.error();
-    int rc;
-    while ((rc = sqlite3_step(statement->get())) == SQLITE_ROW) {
-        if (columnText(statement->get(), 1) == QLatin1String("sdate"))
-            return true;
-    }
-    if (rc != SQLITE_DONE)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
-    return false;
-}
-
 // A stored date: the fixed forms this program writes are read directly (the calendar reads a
 // thousand of them for every page), anything else the way the memo book reads dates.
 std::optional<memo::NoteDate> columnDate(sqlite3_stmt* statement, int column) {
@@ -164,9 +107,12 @@ std::optional<memo::NoteDate> columnDate(sqlite3_stmt* statement, int column) {
     return memo::ParseNoteDate(QString::fromUtf8(text, size));
 }
 
-// A memo as the occurrence rules need it: id, date, time and rule, nothing of its texts.
-NoteResult<std::vector<AgendaItem>> readBare(const NoteDb& db, const QByteArray& sql,
-                                             const QStringList& texts, bool withRule) {
+// Runs a query whose first columns are a memo's id and date text, and hands every row whose date
+// `readDate` can read to `fill`, with the item's id, date and time already set.
+template <typename ReadDate, typename Fill>
+NoteResult<std::vector<AgendaItem>> readRows(const NoteDb& db, const QByteArray& sql,
+                                             const QStringList& texts, ReadDate readDate,
+                                             Fill fill) {
     auto statement = prepare(db, sql);
     if (!statement)
         return statement.error();
@@ -178,20 +124,68 @@ NoteResult<std::vector<AgendaItem>> readBare(const NoteDb& db, const QByteArray&
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         if (sqlite3_column_type(s, 0) == SQLITE_NULL || sqlite3_column_type(s, 1) == SQLITE_NULL)
             continue;
-        const auto date = columnDate(s, 1);
+        const std::optional<memo::NoteDate> date = readDate(s);
         if (!date)
             continue;
         AgendaItem item;
         item.id = sqlite3_column_int64(s, 0);
         item.date = date->day;
         item.time = date->time;
-        if (withRule)
-            item.repeat = RepeatFromRuleText(columnText(s, 2));
+        fill(s, item);
         items.push_back(std::move(item));
     }
     if (rc != SQLITE_DONE)
         return memo::NoteErrorFromEngine(db.handle(), rc);
     return items;
+}
+
+// Runs a query whose columns are kColumns and then the rule; keeps the rows whose date reads.
+NoteResult<std::vector<AgendaItem>> readItems(const NoteDb& db, const QByteArray& sql,
+                                              const QStringList& texts = {}) {
+    return readRows(
+        db, sql, texts, [](sqlite3_stmt* s) { return memo::ParseNoteDate(columnText(s, 1)); },
+        [](sqlite3_stmt* s, AgendaItem& item) {
+            item.title = columnText(s, 2);
+            item.content = columnText(s, 3);
+            item.remind = columnText(s, 4) == QStringLiteral("是");
+            if (sqlite3_column_type(s, 5) != SQLITE_NULL)
+                item.repeat = RepeatFromRuleText(columnText(s, 5));
+        });
+}
+
+// The stored form of the item's date and time.
+QString storedDate(const AgendaItem& item) {
+    memo::NoteDate date{item.date, std::nullopt};
+    if (item.time && *item.time != QTime(0, 0))
+        date.time = QTime(item.time->hour(), item.time->minute(), item.time->second());
+    return memo::StoredNoteDate(date);
+}
+
+// Whether the rule table keeps a copy of each repeating memo's date (tables made by the first
+// builds of the agenda lack it; their next write adds it).
+NoteResult<bool> hasDateCopy(const NoteDb& db) {
+    auto statement = prepare(db, "PRAGMA table_info(memo_repeat)");
+    if (!statement)
+        return statement.error();
+    int rc;
+    while ((rc = sqlite3_step(statement->get())) == SQLITE_ROW) {
+        if (columnText(statement->get(), 1) == QLatin1String("sdate"))
+            return true;
+    }
+    if (rc != SQLITE_DONE)
+        return memo::NoteErrorFromEngine(db.handle(), rc);
+    return false;
+}
+
+// A memo as the occurrence rules need it: id, date, time and rule, nothing of its texts.
+NoteResult<std::vector<AgendaItem>> readBare(const NoteDb& db, const QByteArray& sql,
+                                             const QStringList& texts, bool withRule) {
+    return readRows(
+        db, sql, texts, [](sqlite3_stmt* s) { return columnDate(s, 1); },
+        [withRule](sqlite3_stmt* s, AgendaItem& item) {
+            if (withRule)
+                item.repeat = RepeatFromRuleText(columnText(s, 2));
+        });
 }
 
 // Where the memos of [from, to] occur: the memos dated in the span (whatever their time of day)
