@@ -5,6 +5,9 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <cstring>
+
 namespace vantor::settings {
 
 namespace {
@@ -17,7 +20,7 @@ constexpr QLatin1StringView kCityKey("city=");
 // whatever the file holds.
 constexpr qsizetype kMaxLineBytes = 64 * 1024;
 
-void applyLine(const QByteArray& bytes, QStringDecoder& decoder,
+void applyLine(QByteArrayView bytes, QStringDecoder& decoder,
                const std::function<void(const WeatherLine&)>& apply) {
     QString line = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
     decoder.resetState(); // a lead byte left at a line's end does not reach into the next line
@@ -26,6 +29,12 @@ void applyLine(const QByteArray& bytes, QStringDecoder& decoder,
     } else if (line.contains(kCityKey)) {
         apply({WeatherLine::Kind::City, QString(), ParseCityPosition(line.remove(kCityKey))});
     }
+}
+
+// Position of the first `c` in `bytes` at or after `from`, or the size when there is none.
+qsizetype findFrom(QByteArrayView bytes, char c, qsizetype from) {
+    const void* at = std::memchr(bytes.data() + from, c, size_t(bytes.size() - from));
+    return at ? static_cast<const char*>(at) - bytes.data() : bytes.size();
 }
 
 } // namespace
@@ -49,26 +58,46 @@ std::optional<int> ParseCityPosition(const QString& text) {
 void ReadWeatherLines(QIODevice& in, const std::function<void(const WeatherLine&)>& apply) {
     // One converter for the whole file: opening one per line costs more than reading the line.
     QStringDecoder decoder("GBK");
-    QByteArray line;
-    char chunk[4096];
+    // A line that lies whole in one chunk is decoded where it lies; only one that runs past a
+    // chunk's end is gathered here, up to the length that can matter.
+    QByteArray carried;
+    const auto carry = [&carried](QByteArrayView piece) {
+        carried.append(piece.first(std::min(piece.size(), kMaxLineBytes - carried.size())));
+    };
+    char chunk[16 * 1024];
     for (;;) {
         const qint64 got = in.read(chunk, sizeof chunk);
         if (got <= 0)
             break;
-        for (qint64 i = 0; i < got; ++i) {
-            const char c = chunk[i];
-            if (c == '\r' || c == '\n') {
-                // An empty line (also the LF of a CR LF) carries no key and changes nothing.
-                if (!line.isEmpty())
-                    applyLine(line, decoder, apply);
-                line.clear();
-            } else if (line.size() < kMaxLineBytes) {
-                line.append(c);
+        const QByteArrayView bytes(chunk, got);
+        // The next CR and the next LF, each looked for again only once passed, so a file with
+        // no CR at all is not scanned to its end for every line.
+        qsizetype cr = -1;
+        qsizetype lf = -1;
+        for (qsizetype start = 0; start < bytes.size();) {
+            if (cr < start)
+                cr = findFrom(bytes, '\r', start);
+            if (lf < start)
+                lf = findFrom(bytes, '\n', start);
+            const qsizetype end = std::min(cr, lf);
+            const QByteArrayView piece = bytes.sliced(start, end - start);
+            if (end == bytes.size()) {
+                carry(piece); // the line goes on in the next chunk
+                break;
             }
+            // An empty line (also the LF of a CR LF) carries no key and changes nothing.
+            if (!carried.isEmpty()) {
+                carry(piece);
+                applyLine(carried, decoder, apply);
+                carried.clear();
+            } else if (!piece.isEmpty()) {
+                applyLine(piece.first(std::min(piece.size(), kMaxLineBytes)), decoder, apply);
+            }
+            start = end + 1;
         }
     }
-    if (!line.isEmpty())
-        applyLine(line, decoder, apply); // the last line needs no line break
+    if (!carried.isEmpty())
+        applyLine(carried, decoder, apply); // the last line needs no line break
 }
 
 QByteArray ComposeSettings(std::optional<bool> autostart, const QString& province, int city) {

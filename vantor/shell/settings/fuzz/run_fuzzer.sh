@@ -20,5 +20,6 @@ printf 'province=\x81\xff\x81\x00city=99999\r\n' >"$work/corpus/bytes"
     "$here/settings_fuzzer.cpp" "$here/../settingsfile.cpp" \
     $(pkg-config --libs Qt6Core) -o "$work/settings_fuzzer"
 
-"$work/settings_fuzzer" -max_total_time="$seconds" -max_len=200000 -timeout=10 \
+# Inputs up to 80 KB: past the reader's 64 KB line cap and across several of its 16 KB reads.
+"$work/settings_fuzzer" -max_total_time="$seconds" -max_len=80000 -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 "$work/corpus"

@@ -139,6 +139,20 @@ TEST(SettingsFile, OverlongLinesAreCutAndTheRestStillRead) {
     EXPECT_EQ(seen[1], u8("C:3"));
 }
 
+TEST(SettingsFile, LinesAreWholeWhereverTheReadsSplitTheFile) {
+    // Lines of every length from 6 to 40 bytes, with every kind of break, so that over 100 KB
+    // the reader's chunk ends fall inside keys, inside numbers and between CR and LF.
+    const char* breaks[] = {"\r\n", "\n", "\r"};
+    QByteArray bytes;
+    QStringList expected;
+    for (int i = 0; bytes.size() < 100 * 1024; ++i) {
+        const int city = i % 1000;
+        bytes += "city=" + QByteArray(i % 35, ' ') + QByteArray::number(city) + breaks[i % 3];
+        expected << u8("C:") + QString::number(city);
+    }
+    EXPECT_EQ(readAll(bytes), expected);
+}
+
 TEST(SettingsFile, WritesWholeOrReportsWhyNot) {
     QTemporaryDir dir;
     const QString path = dir.filePath(u8("Setting.ini"));
