@@ -1,7 +1,9 @@
-# Writes OUTPUT: for every function that LIBRARY exports, an assembler stand-in of the same name
-# that jumps through a slot. A slot first points at a stub that loads the library, puts the real
-# function into the slot and goes on to it with the caller's registers untouched, so the
-# stand-ins need to know nothing of the functions' parameters.
+# Writes OUTPUT: for every function that LIBRARY exports whose name starts with PREFIX, an
+# assembler stand-in of the same name that jumps through a slot. A slot first points at a stub
+# that loads the library, puts the real function into the slot and goes on to it with the
+# caller's registers untouched, so the stand-ins need to know nothing of the functions'
+# parameters. TAG names the generated symbols; PURPOSE says in the load failure's message what
+# needs the library.
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols
                 RESULT_VARIABLE failed)
 if(failed)
@@ -14,7 +16,7 @@ if(NOT soname)
     message(FATAL_ERROR "${LIBRARY} names no SONAME")
 endif()
 
-string(REGEX MATCHALL "[0-9a-f]+ T (sqlite3[A-Za-z0-9_]*)" lines "${symbols}")
+string(REGEX MATCHALL "[0-9a-f]+ T (${PREFIX}[A-Za-z0-9_]*)" lines "${symbols}")
 set(names "")
 foreach(line ${lines})
     string(REGEX REPLACE "^[0-9a-f]+ T " "" name "${line}")
@@ -30,36 +32,46 @@ set(table "")
 set(index 0)
 foreach(name ${names})
     string(APPEND asm "    .globl ${name}\n    .type ${name}, @function\n${name}:\n"
-                      "    jmp *vantor_sqlite_slots+${index}*8(%rip)\n    .size ${name}, .-${name}\n"
-                      "vantor_sqlite_stub_${index}:\n    pushq $${index}\n"
-                      "    jmp vantor_sqlite_first_call\n")
-    string(APPEND slots "    .quad vantor_sqlite_stub_${index}\n")
+                      "    jmp *vantor_${TAG}_slots+${index}*8(%rip)\n    .size ${name}, .-${name}\n"
+                      "vantor_${TAG}_stub_${index}:\n    pushq $${index}\n"
+                      "    jmp vantor_${TAG}_first_call\n")
+    string(APPEND slots "    .quad vantor_${TAG}_stub_${index}\n")
     string(APPEND table "    \"${name}\",\n")
     math(EXPR index "${index} + 1")
 endforeach()
 
 file(WRITE ${OUTPUT} "// Made by standins.cmake from ${LIBRARY}; do not edit.
-#include <cstddef>
+#include \"lazylink.h\"
+
+namespace {
+const char* const names[] = {
+${table}};
+}
 
 extern \"C\" {
-extern const char* const vantor_sqlite_library = \"${soname}\";
-extern const std::size_t vantor_sqlite_count = ${count};
-extern const char* const vantor_sqlite_names[] = {
-${table}};
+// Filled by the assembler below: each slot starts at its stub.
+extern void* vantor_${TAG}_slots[];
+
+// Called by a stand-in's first call with the function's number.
+void* vantor_${TAG}_resolve(std::size_t index) {
+    static vantor::lazylink::Library library{\"${soname}\", \"${PURPOSE}\", names,
+                                             vantor_${TAG}_slots, ${count}};
+    return vantor::lazylink::Resolve(library, index);
+}
 }
 
 asm(R\"(
     .data
     .p2align 3
-    .globl vantor_sqlite_slots
-vantor_sqlite_slots:
+    .globl vantor_${TAG}_slots
+vantor_${TAG}_slots:
 ${slots}
     .text
     .p2align 4
 ${asm}
 // The first call of any function: keep the argument registers (also the vector ones and %al of
 // a variadic call), ask for the real function, restore them and jump there.
-vantor_sqlite_first_call:
+vantor_${TAG}_first_call:
     pushq %rdi
     pushq %rsi
     pushq %rdx
@@ -77,7 +89,7 @@ vantor_sqlite_first_call:
     movdqu %xmm6, 96(%rsp)
     movdqu %xmm7, 112(%rsp)
     movq 192(%rsp), %rdi
-    call vantor_sqlite_resolve@PLT
+    call vantor_${TAG}_resolve@PLT
     movq %rax, %r11
     movdqu 0(%rsp), %xmm0
     movdqu 16(%rsp), %xmm1
