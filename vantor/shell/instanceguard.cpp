@@ -1,21 +1,15 @@
 #include "instanceguard.h"
 
-#include <QDeadlineTimer>
+#include "showchannel.h"
+
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QStandardPaths>
-#include <QThread>
 
 #include <cstdio>
 
 namespace vantor {
 
 namespace {
-// What a later start says, and what the running program answers once its window is forward.
-const QByteArray kShow = "show\n";
-const QByteArray kShown = "shown\n";
-
 QString runtimeFolder() {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
@@ -27,10 +21,7 @@ QString runtimeFolder() {
 InstanceGuard::InstanceGuard(QString folder, QObject* parent)
     : QObject(parent), folder_(folder.isEmpty() ? runtimeFolder() : std::move(folder)) {}
 
-InstanceGuard::~InstanceGuard() {
-    if (server_)
-        server_->close();
-}
+InstanceGuard::~InstanceGuard() = default;
 
 QString InstanceGuard::LockPath() const {
     return folder_ + QStringLiteral("/Vantor.lock");
@@ -62,50 +53,18 @@ bool InstanceGuard::Claim() {
         }
         return false;
     }
-    // A socket left by a program that crashed is in the way of ours.
-    QLocalServer::removeServer(ServerName());
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &InstanceGuard::answer);
-    if (!server_->listen(ServerName()))
+    QString error;
+    channel_ = ShowChannel::Listen(ServerName(), &error);
+    if (channel_)
+        connect(channel_.get(), &ShowChannel::showRequested, this, &InstanceGuard::showRequested);
+    else
         std::fprintf(stderr, "Vantor: cannot listen on %s: %s\n", qPrintable(ServerName()),
-                     qPrintable(server_->errorString()));
+                     qPrintable(error));
     return true;
 }
 
-void InstanceGuard::answer() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
-                return;
-            if (socket->readLine() == kShow) {
-                emit showRequested();
-                socket->write(kShown);
-                socket->flush();
-            }
-            socket->disconnectFromServer();
-        });
-    }
-}
-
 bool InstanceGuard::AskRunningToShow(int timeoutMs) const {
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(ServerName());
-        if (socket.waitForConnected(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            socket.write(kShow);
-            socket.waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime())));
-            while (!socket.canReadLine() &&
-                   socket.waitForReadyRead(int(std::max<qint64>(1, deadline.remainingTime())))) {
-            }
-            return socket.canReadLine() && socket.readLine() == kShown;
-        }
-        // The running program may not be listening yet.
-        QThread::msleep(50);
-    }
-    return false;
+    return AskToShow(ServerName(), timeoutMs);
 }
 
 } // namespace vantor

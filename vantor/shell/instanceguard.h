@@ -6,9 +6,9 @@
 
 #include <memory>
 
-class QLocalServer;
-
 namespace vantor {
+
+class ShowChannel;
 
 // One Vantor per user. The first start holds a lock file in the user's runtime folder and
 // listens on a local socket beside it; a later start finds the lock taken, asks the running
@@ -38,11 +38,9 @@ signals:
     void showRequested();
 
 private:
-    void answer();
-
     QString folder_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    std::unique_ptr<ShowChannel> channel_;
 };
 
 } // namespace vantor

@@ -16,7 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using vantor::InstanceGuard;
 
@@ -75,6 +80,46 @@ TEST(InstanceGuard, WhatAGoneProgramLeftIsTakenOver) {
     InstanceGuard later(dir.path());
     EXPECT_FALSE(later.Claim());
     EXPECT_TRUE(AskFromElsewhere(later));
+    EXPECT_EQ(shows.size(), 1);
+}
+
+// Only the exact request brings the window forward; any other line, an overlong one or a peer
+// that hangs up is answered with nothing and let go, and the program still answers afterwards.
+TEST(InstanceGuard, OtherTalkOnTheSocketIsIgnored) {
+    QTemporaryDir dir;
+    InstanceGuard first(dir.path());
+    ASSERT_TRUE(first.Claim());
+    QSignalSpy shows(&first, &InstanceGuard::showRequested);
+
+    const QByteArray path = QFile::encodeName(first.ServerName());
+    const QByteArray talks[] = {"hide\n", "show", "show\nshow\n", QByteArray(200, 's'), ""};
+    for (const QByteArray& talk : talks) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, talk.constData(), size_t(talk.size()), MSG_NOSIGNAL), talk.size());
+        ::shutdown(fd, SHUT_WR);
+        // The program closes its end without an answer.
+        QByteArray answer;
+        char bytes[16];
+        ssize_t got = 0;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                got = ::recv(fd, bytes, sizeof bytes, MSG_DONTWAIT);
+                if (got > 0)
+                    answer.append(bytes, got);
+                return got == 0;
+            },
+            5000))
+            << talk.constData();
+        EXPECT_EQ(answer, QByteArray()) << talk.constData();
+        ::close(fd);
+    }
+    EXPECT_EQ(shows.size(), 0);
+    InstanceGuard second(dir.path());
+    EXPECT_TRUE(AskFromElsewhere(second));
     EXPECT_EQ(shows.size(), 1);
 }
 
