@@ -1,13 +1,12 @@
 #include "webbrowser.h"
 
-#include "appdir.h"
 #include "browserengine.h"
+#include "plugins.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QLabel>
-#include <QPluginLoader>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -16,30 +15,16 @@ namespace vantor {
 
 namespace {
 
-QString pluginFileName() {
-#ifdef Q_OS_WIN
-    return QStringLiteral("vantor_webengine.dll");
-#else
-    return QStringLiteral("libvantor_webengine.so");
-#endif
-}
-
-// The engine plugin, loaded once for the whole program: beside the program, else in the
-// program's private library folder (installed), else where the build put it (for the tests,
-// which run from their own folder).
+// The engine plugin, loaded once for the whole program.
 BrowserEngine* engine() {
     static BrowserEngine* loaded = []() -> BrowserEngine* {
-        const QStringList places = {AppDir(), AppDir() + QStringLiteral(VANTOR_PLUGIN_FROM_BIN "/"),
-                                    QStringLiteral(VANTOR_BUILD_BIN_DIR "/")};
-        for (const QString& place : places) {
-            QPluginLoader loader(place + pluginFileName());
-            if (auto* e = qobject_cast<BrowserEngine*>(loader.instance()))
-                return e;
-            if (place == places.last())
-                std::fprintf(stderr, "Vantor: the browser engine cannot be loaded: %s\n",
-                             qPrintable(loader.errorString()));
-        }
-        return nullptr;
+        QString error;
+        auto* e =
+            qobject_cast<BrowserEngine*>(LoadPlugin(QStringLiteral("vantor_webengine"), &error));
+        if (!e)
+            std::fprintf(stderr, "Vantor: the browser engine cannot be loaded: %s\n",
+                         qPrintable(error));
+        return e;
     }();
     return loaded;
 }

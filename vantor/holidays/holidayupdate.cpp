@@ -1,11 +1,10 @@
 #include "holidayupdate.h"
 
 #include "holidayfile.h"
+#include "webtransfer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
 
 namespace vantor::holidays {
@@ -24,27 +23,26 @@ QString YearsText(const HolidayYears& years) {
 }
 
 // Why a transfer failed, in the user's words.
-QString NetworkProblem(QNetworkReply::NetworkError error) {
-    switch (error) {
-    case QNetworkReply::HostNotFoundError:
+QString NetworkProblem(const WebReply& reply) {
+    switch (reply.error()) {
+    case WebReply::Error::HostNotFound:
         return QStringLiteral("找不到服务器，请检查网络连接。");
-    case QNetworkReply::ConnectionRefusedError:
+    case WebReply::Error::ConnectionRefused:
         return QStringLiteral("服务器拒绝连接。");
-    case QNetworkReply::RemoteHostClosedError:
+    case WebReply::Error::RemoteHostClosed:
         return QStringLiteral("服务器中途断开了连接。");
-    case QNetworkReply::TimeoutError:
+    case WebReply::Error::Timeout:
         return QStringLiteral("服务器没有及时应答。");
-    case QNetworkReply::SslHandshakeFailedError:
+    case WebReply::Error::SslHandshakeFailed:
         return QStringLiteral("安全连接失败。");
     default:
-        return QStringLiteral("网络错误（代码 %1）。").arg(int(error));
+        return QStringLiteral("网络错误（代码 %1）。").arg(reply.errorCode());
     }
 }
 
 } // namespace
 
-HolidayUpdater::HolidayUpdater(QObject* parent)
-    : QObject(parent), network_(new QNetworkAccessManager(this)) {}
+HolidayUpdater::HolidayUpdater(QObject* parent) : QObject(parent) {}
 
 HolidayUpdater::~HolidayUpdater() {
     if (reply_) {
@@ -57,18 +55,17 @@ void HolidayUpdater::start(const QUrl& url) {
     if (reply_)
         return;
     tooLarge_ = false;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs_);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
-    reply_ = network_->get(request);
-    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64) {
+    WebRequest request;
+    request.url = url;
+    request.transferTimeoutMs = timeoutMs_;
+    reply_ = SendWebRequest(request, this);
+    connect(reply_, &WebReply::downloadProgress, this, [this](qint64 received) {
         if (received > kMaxFileSize && reply_) {
             tooLarge_ = true;
             reply_->abort();
         }
     });
-    connect(reply_, &QNetworkReply::finished, this, &HolidayUpdater::onFinished);
+    connect(reply_, &WebReply::finished, this, &HolidayUpdater::onFinished);
 }
 
 void HolidayUpdater::fail(const QString& why) {
@@ -76,18 +73,18 @@ void HolidayUpdater::fail(const QString& why) {
 }
 
 void HolidayUpdater::onFinished() {
-    QNetworkReply* reply = reply_;
+    WebReply* reply = reply_;
     reply_ = nullptr;
     reply->deleteLater();
     if (tooLarge_)
         return fail(QStringLiteral("下载的文件太大。"));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() == QNetworkReply::OperationCanceledError)
+    const int status = reply->status().value_or(0);
+    if (reply->error() == WebReply::Error::Canceled)
         return fail(QStringLiteral("服务器没有及时应答。"));
     if (status != 0 && status != 200)
         return fail(QStringLiteral("服务器回答 %1。").arg(status));
-    if (reply->error() != QNetworkReply::NoError)
-        return fail(NetworkProblem(reply->error()));
+    if (reply->error() != WebReply::Error::None)
+        return fail(NetworkProblem(*reply));
 
     const QByteArray bytes = reply->readAll();
     QString error;

@@ -8,8 +8,9 @@
 #include <QObject>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+namespace vantor {
+class WebReply;
+}
 
 namespace vantor::holidays {
 
@@ -35,8 +36,7 @@ private:
     void onFinished();
     void fail(const QString& why);
 
-    QNetworkAccessManager* network_;
-    QNetworkReply* reply_ = nullptr;
+    WebReply* reply_ = nullptr;
     int timeoutMs_ = 20000;
     bool tooLarge_ = false;
 };

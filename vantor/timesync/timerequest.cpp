@@ -1,8 +1,5 @@
 #include "timerequest.h"
 
-#include <QNetworkReply>
-#include <QNetworkRequest>
-
 namespace vantor::timesync {
 
 namespace {
@@ -36,48 +33,47 @@ void TimeRequest::start(const QUrl& address) {
         return;
     timedOut_ = false;
     headers_.reset();
-    QNetworkRequest request(address);
-    // Only the headers matter; a cached or compressed answer would say nothing about the time.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QByteArrayLiteral("application/x-www-form-urlencoded"));
-    if (!manager_)
-        manager_ = std::make_unique<QNetworkAccessManager>();
-    reply_ = manager_->post(request, QByteArray());
-    reply_->setReadBufferSize(kReadBufferBytes);
-    connect(reply_, &QNetworkReply::metaDataChanged, this, &TimeRequest::onMetaData);
-    connect(reply_, &QNetworkReply::finished, this, &TimeRequest::onFinished);
+    WebRequest request;
+    request.url = address;
+    request.verb = "POST";
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
+    // Only the headers matter; a cached answer would say nothing about the time.
+    request.networkOnly = true;
+    request.readBufferBytes = kReadBufferBytes;
+    reply_ = SendWebRequest(request, this);
+    connect(reply_, &WebReply::metaDataChanged, this, &TimeRequest::onMetaData);
+    connect(reply_, &WebReply::finished, this, &TimeRequest::onFinished);
     timer_.start(timeout_);
 }
 
-TimeResponse TimeRequest::readHeaders(QNetworkReply* reply) const {
+TimeResponse TimeRequest::readHeaders(WebReply* reply) const {
     TimeResponse response;
-    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    response.status = reply->status().value_or(0);
     response.statusLine =
-        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-        reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reply->reasonPhrase();
     qsizetype size = response.statusLine.size() + 4;
-    for (const auto& [name, value] : reply->rawHeaderPairs())
+    std::optional<QByteArray> date;
+    for (const auto& [name, value] : reply->headers()) {
         size += name.size() + value.size() + 4;
+        if (!date && name.compare("Date", Qt::CaseInsensitive) == 0)
+            date = value;
+    }
     if (size > kMaxHeaderBytes) {
         response.status = 0;
         response.statusLine = QByteArrayLiteral("headers too large");
         return response;
     }
-    if (reply->hasRawHeader("Date"))
-        response.date = reply->rawHeader("Date");
+    response.date = date;
     return response;
 }
 
 void TimeRequest::onMetaData() {
-    QNetworkReply* reply = reply_;
+    WebReply* reply = reply_;
     if (!reply || headers_)
         return;
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    // A redirection is followed by the manager; its own headers say nothing.
-    if (!status.isValid() || IsRedirect(status.toInt()))
+    const std::optional<int> status = reply->status();
+    // A redirection is followed by the network stack; its own headers say nothing.
+    if (!status || IsRedirect(*status))
         return;
     headers_ = readHeaders(reply);
     // The headers are all the time sync reads: stop the transfer before any body comes in.
@@ -86,7 +82,7 @@ void TimeRequest::onMetaData() {
 
 void TimeRequest::onFinished() {
     timer_.stop();
-    QNetworkReply* reply = reply_;
+    WebReply* reply = reply_;
     reply_ = nullptr;
     if (!reply)
         return;
@@ -97,7 +93,7 @@ void TimeRequest::onFinished() {
         // Ended by our own abort once the headers were in.
         response = *headers_;
         headers_.reset();
-    } else if (!timedOut_ && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+    } else if (!timedOut_ && reply->status()) {
         response = readHeaders(reply);
     } else {
         response.statusLine =

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "webtransfer.h"
+
 #include <QByteArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -51,11 +51,9 @@ signals:
 private:
     void onMetaData();
     void onFinished();
-    TimeResponse readHeaders(QNetworkReply* reply) const;
+    TimeResponse readHeaders(WebReply* reply) const;
 
-    // Made with the first request: the network stack is not loaded before it is needed.
-    std::unique_ptr<QNetworkAccessManager> manager_;
-    QPointer<QNetworkReply> reply_;
+    QPointer<WebReply> reply_;
     QTimer timer_;
     std::chrono::milliseconds timeout_ = kDefaultTimeout;
     bool timedOut_ = false;
