@@ -24,14 +24,13 @@ public:
         if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("mainfrm") &&
             !painted_) {
             painted_ = true;
-            // Told on standard output, so the benchmark knows the window was really drawn.
-            std::fputs("painted\n", stdout);
-            std::fflush(stdout);
-            // At once: what the window does after its first paint is not part of the measure.
+            // The event loop ends once this paint, the children's and the showing of the whole
+            // are done, and before anything the window does after its first paint.
             QCoreApplication::exit(0);
         }
         return false;
     }
+    bool painted() const { return painted_; }
 
 private:
     bool painted_ = false;
@@ -76,5 +75,11 @@ int main(int argc, char** argv) {
                      &vantor::Shell::BringForward);
     shell.ShowMain();
     shell.StartReminders();
-    return app.exec();
+    const int status = app.exec();
+    if (quitAfterShow.painted()) {
+        // Told on standard output, so the benchmark knows the window was really drawn.
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
+    }
+    return status;
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Start-up of Vantor against a minimal six-tab Qt Widgets program, both from exec to their window
-# first painted, as whole processes under Xvfb. Prints the median wall time and peak memory of
-# each over RUNS runs (and the fastest run, which a busy machine disturbs least), and the ratios
-# (targets: wall at most 1.2, peak memory at most 1.3). Every run must have painted its window
-# (the program says "painted") and ended with status 0; otherwise the script says which program
-# failed and ends with status 1.
+# Start-up of Vantor against a minimal six-tab Qt Widgets program, both as whole processes under
+# Xvfb, started by bench-launch: wall time from exec to the window painted whole (each program
+# says "painted" once its first paint has been shown), and peak memory. Prints the medians over
+# RUNS runs (and the fastest run, which a busy machine disturbs least), the ratios (targets: wall
+# at most 1.2, peak memory at most 1.3), and for reference the wall time to the process's exit,
+# which adds tearing the window down. Every run must have painted its window and ended with
+# status 0; otherwise the script says which program failed and ends with status 1.
 #   bench/startup/run.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -20,39 +21,38 @@ if [ -z "${DISPLAY:-}" ]; then
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 fi
 
-scratch=$(mktemp)
-output=$(mktemp)
 # A runtime folder of its own: a Vantor the user has open would otherwise take over every start.
 runtime=$(mktemp -d)
 export XDG_RUNTIME_DIR=$runtime
-trap 'rm -f "$scratch" "$output"; rm -rf "$runtime"; kill ${xvfb:-} 2>/dev/null || true' EXIT
+trap 'rm -rf "$runtime"; kill ${xvfb:-} 2>/dev/null || true' EXIT
 
-# measure <program>: prints "<median seconds> <median peak KiB>"
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+# measure <program>: prints "<median to painted> <fastest to painted> <median KiB> <median to exit>"
 measure() {
-    local times=() mems=()
+    local painted=() ended=() mems=()
     "$1" >/dev/null 2>&1 || true # warm the file cache
     for _ in $(seq "$runs"); do
-        local start end
-        start=$EPOCHREALTIME
-        local status=0
-        /usr/bin/time -o "$scratch" -f '%M' "$1" >"$output" 2>/dev/null || status=$?
-        end=$EPOCHREALTIME
-        if [ "$status" -ne 0 ] || ! grep -qx painted "$output"; then
-            echo "$1: a run did not paint its window and end cleanly (status $status)" >&2
+        local line
+        if ! line=$("$build/bin/bench-launch" "$1" 2>&1); then
+            echo "$line" >&2
             exit 1
         fi
-        times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}')")
-        mems+=("$(tail -1 "$scratch")")
+        read -r p e m <<<"$line"
+        painted+=("$p")
+        ended+=("$e")
+        mems+=("$m")
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s %s ", a[int((NR+1)/2)], a[1]}'
-    printf '%s\n' "${mems[@]}" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+    printf '%s %s %s %s\n' "$(printf '%s\n' "${painted[@]}" | median)" \
+        "$(printf '%s\n' "${painted[@]}" | sort -n | head -1)" \
+        "$(printf '%s\n' "${mems[@]}" | median)" "$(printf '%s\n' "${ended[@]}" | median)"
 }
 
 vantor=$(measure "$build/bin/Vantor") || exit 1
 sixtabs=$(measure "$build/bin/bench-sixtabs") || exit 1
-read -r vt vfast vm <<<"$vantor"
-read -r bt bfast bm <<<"$sixtabs"
-printf 'Vantor         %6.3f s (fastest %6.3f s)  %7d KiB\n' "$vt" "$vfast" "$vm"
-printf 'six-tab window %6.3f s (fastest %6.3f s)  %7d KiB\n' "$bt" "$bfast" "$bm"
-awk -v a="$vt" -v b="$bt" -v c="$vm" -v d="$bm" -v e="$vfast" -v f="$bfast" \
-    'BEGIN {printf "ratio: wall %.2f (fastest runs %.2f; target <= 1.2), peak memory %.2f (target <= 1.3)\n", a/b, e/f, c/d}'
+read -r vt vfast vm ve <<<"$vantor"
+read -r bt bfast bm be <<<"$sixtabs"
+printf 'Vantor         %6.3f s (fastest %6.3f s)  %7d KiB  (to exit %6.3f s)\n' "$vt" "$vfast" "$vm" "$ve"
+printf 'six-tab window %6.3f s (fastest %6.3f s)  %7d KiB  (to exit %6.3f s)\n' "$bt" "$bfast" "$bm" "$be"
+awk -v a="$vt" -v b="$bt" -v c="$vm" -v d="$bm" -v e="$vfast" -v f="$bfast" -v g="$ve" -v h="$be" \
+    'BEGIN {printf "ratio: wall %.2f (fastest runs %.2f; target <= 1.2), peak memory %.2f (target <= 1.3); to exit %.2f\n", a/b, e/f, c/d, g/h}'

@@ -2,7 +2,6 @@
 // of Vantor's shape pays at start-up.
 #include <QApplication>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <cstdio>
 
@@ -13,11 +12,14 @@ protected:
         QTabWidget::paintEvent(event);
         if (!painted_) {
             painted_ = true;
-            std::fputs("painted\n", stdout);
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            // The event loop ends once the whole window (the pages too) has been painted and
+            // shown; main says so.
+            QCoreApplication::exit(0);
         }
     }
+
+public:
+    bool painted() const { return painted_; }
 
 private:
     bool painted_ = false;
@@ -32,5 +34,10 @@ int main(int argc, char** argv) {
         window.addTab(new QWidget, QString::fromUtf8(caption));
     window.resize(537, 356);
     window.show();
-    return app.exec();
+    const int status = app.exec();
+    if (window.painted()) {
+        std::fputs("painted\n", stdout);
+        std::fflush(stdout);
+    }
+    return status;
 }

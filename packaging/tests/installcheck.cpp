@@ -1,7 +1,8 @@
 // vantor-installcheck: copied beside an unpacked or installed Vantor and run there as the user
 // under test, it does what Vantor does with the same code: finds the user's memo book (copying
 // the installed template on first use), adds a memo through the memo store and reads it back,
-// and loads the browser engine plugin and completes a page with it.
+// loads the browser engine plugin and completes a page with it, and loads the network plugin
+// beside it and reads a data: address through it.
 //
 //     vantor-installcheck <expected note.db> <expected settings folder> <expected browser plugin>
 //
@@ -11,6 +12,7 @@
 #include "messages.h"
 #include "notestore.h"
 #include "webbrowser.h"
+#include "webtransfer.h"
 
 #include <QApplication>
 #include <QDate>
@@ -31,12 +33,13 @@ void check(bool passed, const char* what, const QString& detail = {}) {
         ++failures;
 }
 
-QString mappedPlugin() {
+// Where the library named `name` is mapped from.
+QString mappedPlugin(const char* name) {
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return {};
     for (const QByteArray& line : maps.readAll().split('\n')) {
-        if (line.contains("libvantor_webengine"))
+        if (line.contains(name))
             return QString::fromUtf8(line.mid(line.indexOf('/')));
     }
     return {};
@@ -89,7 +92,19 @@ int main(int argc, char** argv) {
     if (web.HasView())
         app.exec();
     check(web.HasView() && completed, "the browser engine shows a page");
-    const QString plugin = mappedPlugin();
+    const QString plugin = mappedPlugin("libvantor_webengine");
     check(plugin == expectedPlugin, "the browser engine is the installed plugin", plugin);
+
+    vantor::WebRequest request;
+    request.url = QUrl(QStringLiteral("data:text/plain,ok"));
+    vantor::WebReply* reply = vantor::SendWebRequest(request, &app);
+    QObject::connect(reply, &vantor::WebReply::finished, &app, &QApplication::quit);
+    QTimer::singleShot(60000, &app, &QApplication::quit);
+    app.exec();
+    check(reply->error() == vantor::WebReply::Error::None && reply->readAll() == "ok",
+          "the network plugin reads an address", reply->errorString());
+    const QString network = mappedPlugin("libvantor_network");
+    check(network == QFileInfo(expectedPlugin).path() + QStringLiteral("/libvantor_network.so"),
+          "the network stack is the installed plugin", network);
     return failures == 0 ? 0 : 1;
 }

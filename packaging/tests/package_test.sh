@@ -33,7 +33,8 @@ root=$tmp/root
 dpkg-deb -x "$deb" "$root"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libqt6core6 libqt6widgets6 libsqlcipher0 libqt6webenginecore6-bin; do
+for library in libc6 libqt6core6 libqt6widgets6 libqt6network6 libsqlcipher0 libical3 \
+    libqt6webenginecore6-bin; do
     [[ "$depends" == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
@@ -53,6 +54,7 @@ for size in 16 24 32 48 64 128 256; do
 done
 plugin=$(find "$root/usr/lib" -name libvantor_webengine.so)
 [[ "$plugin" == "$root/usr/lib/"*"vantor/plugins/libvantor_webengine.so" ]] || fail "plugin at '$plugin'"
+[ -f "$(dirname "$plugin")/libvantor_network.so" ] || fail "no network plugin beside '$plugin'"
 
 # The files, as the desktop and Debian's tools read them.
 desktop-file-validate "$root"/usr/share/applications/*.desktop && pass "desktop-file-validate" ||

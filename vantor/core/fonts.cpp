@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontDatabase>
 
 namespace vantor {
 
@@ -12,7 +13,12 @@ void UseChineseFonts() {
     QFont::insertSubstitution(QStringLiteral("宋体"), fallback);
     QFont::insertSubstitution(QStringLiteral("SimSun"), fallback);
     QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("SimSun"), fallback});
+    // Where 宋体 is missing, as on most Linux desktops, asking for it first would cost every
+    // size and weight of the default font a failed search before the stand-in is found.
+    if (QFontDatabase::hasFamily(QStringLiteral("SimSun")))
+        font.setFamilies({QStringLiteral("SimSun"), fallback});
+    else
+        font.setFamily(fallback);
     font.setPointSize(9);
     // 宋体 has no bold face of its own and is emboldened where it is drawn bold. Asking for the
     // regular face does the same with its stand-in: bold text (a header, a day number, the

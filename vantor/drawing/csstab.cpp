@@ -77,6 +77,7 @@ int CSSTab::Detach() {
     disconnect(clickConnection_);
     MDC::FreeSurface(backDC_);
     MDC::FreeSurface(frameDC_);
+    backgroundStale_ = frameStale_ = false;
     hooks_.UnhookAll();
     hover_ = -1;
     leaveRequested_ = false;
@@ -158,8 +159,8 @@ void CSSTab::zSubclass_Proc(bool bBefore, bool& bHandled, std::int32_t& lReturn,
     case WM_PAINT:
         if (bBefore) {
             QPainter painter(lhWnd);
-            if (frameDC_)
-                painter.drawImage(QPoint(0, 0), frameDC_->image, QRect(origin, lhWnd->size()));
+            if (const MDC::Surface* frame = Surfaces().second)
+                painter.drawImage(QPoint(0, 0), frame->image, QRect(origin, lhWnd->size()));
             bHandled = true;
             lReturn = 0;
         }
@@ -199,33 +200,17 @@ void CSSTab::zSubclass_Proc(bool bBefore, bool& bHandled, std::int32_t& lReturn,
 }
 
 void CSSTab::Resize(int width, int height) {
-    MDC::FreeSurface(backDC_);
-    MDC::FreeSurface(frameDC_);
     stripWidth_ = width;
     stripHeight_ = height;
-    backDC_ = MDC::NewSurface(width, height);
-    frameDC_ = MDC::NewSurface(width, height);
-    const QString face = c_Tab ? c_Tab->font().family() : QString();
-    for (MDC::Surface* s : {backDC_.get(), frameDC_.get()}) {
-        if (s) {
-            MDC::SetSurfaceFont(s, face, 14);
-            MDC::SetTextBackMode(s, MDC::Transparent);
-        }
-    }
-    emit DrawBackGround(backDC_.get(), width, height);
-    MDC::CopyBits(frameDC_.get(), 0, 0, width, height, backDC_.get(), 0, 0);
+    backgroundStale_ = true;
     Redraw(false);
 }
 
 void CSSTab::Redraw(bool refresh) {
     if (!c_Tab)
         return;
-    MDC::CopyBits(frameDC_.get(), 0, 0, stripWidth_, stripHeight_, backDC_.get(), 0, 0);
-    const int count = c_Tab->count();
-    for (int i = 0; i < count; ++i)
-        emit DrawTab(frameDC_.get(), i, i == hover_ ? 1 : 0, i * tabWidth_, 0, tabWidth_,
-                     tabHeight_);
-    // Shown with the next paint, which only copies FrameDC. Painting at once from here is
+    frameStale_ = true;
+    // Drawn and shown with the next paint, which copies FrameDC. Painting at once from here is
     // unsafe: this runs inside focus changes, which may come while the window is being rebuilt.
     // The tab bar is a window of its own: updating the control's area does not reach it.
     if (refresh) {
@@ -233,6 +218,33 @@ void CSSTab::Redraw(bool refresh) {
         if (bar_)
             bar_->update();
     }
+}
+
+std::pair<MDC::Surface*, MDC::Surface*> CSSTab::Surfaces() {
+    if (c_Tab && backgroundStale_) {
+        backgroundStale_ = false;
+        MDC::FreeSurface(backDC_);
+        MDC::FreeSurface(frameDC_);
+        backDC_ = MDC::NewSurface(stripWidth_, stripHeight_);
+        frameDC_ = MDC::NewSurface(stripWidth_, stripHeight_);
+        const QString face = c_Tab->font().family();
+        for (MDC::Surface* s : {backDC_.get(), frameDC_.get()}) {
+            if (s) {
+                MDC::SetSurfaceFont(s, face, 14);
+                MDC::SetTextBackMode(s, MDC::Transparent);
+            }
+        }
+        emit DrawBackGround(backDC_.get(), stripWidth_, stripHeight_);
+    }
+    if (c_Tab && frameStale_) {
+        frameStale_ = false;
+        MDC::CopyBits(frameDC_.get(), 0, 0, stripWidth_, stripHeight_, backDC_.get(), 0, 0);
+        const int count = c_Tab->count();
+        for (int i = 0; i < count; ++i)
+            emit DrawTab(frameDC_.get(), i, i == hover_ ? 1 : 0, i * tabWidth_, 0, tabWidth_,
+                         tabHeight_);
+    }
+    return {backDC_.get(), frameDC_.get()};
 }
 
 void CSSTab::ButtonDown(int button, int x, int y) {

@@ -9,6 +9,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include <utility>
+
 namespace vantor {
 
 // Draws a tab control's strip itself. It hooks the control and its tab bar, keeps the
@@ -38,8 +40,9 @@ public:
     bool Focus() const;
 
     int HoverIndex() const { return hover_; }
-    const MDC::Surface* BackDC() const { return backDC_.get(); }
-    const MDC::Surface* FrameDC() const { return frameDC_.get(); }
+    // The surfaces as they stand now: drawn first if a change has not been drawn yet.
+    const MDC::Surface* BackDC() const { return const_cast<CSSTab*>(this)->Surfaces().first; }
+    const MDC::Surface* FrameDC() const { return const_cast<CSSTab*>(this)->Surfaces().second; }
 
     void zSubclass_Proc(bool bBefore, bool& bHandled, std::int32_t& lReturn, QWidget*& lhWnd,
                         std::int32_t& uMsg, std::int32_t& wParam, std::int32_t& lParam) override;
@@ -56,6 +59,9 @@ signals:
 private:
     void Resize(int width, int height);
     void Redraw(bool refresh);
+    // Draws what Resize and Redraw left to draw; they only mark it, so that the several changes
+    // before a paint (attaching, the first sizes, focus) are drawn once.
+    std::pair<MDC::Surface*, MDC::Surface*> Surfaces();
     void ButtonDown(int button, int x, int y);
     void MouseMove(int x, int y);
     void MouseLeave();
@@ -71,6 +77,8 @@ private:
     MDC::SurfacePtr frameDC_;
     int stripWidth_ = 0;
     int stripHeight_ = 0;
+    bool backgroundStale_ = false;
+    bool frameStale_ = false;
     int hover_ = -1;
     int tabWidth_ = 70;
     int tabHeight_ = 20;

@@ -41,19 +41,20 @@ TEST(MainWindowStrip, SkinnedStripOnSSTab1) {
     ASSERT_EQ(w->SSTab1->currentIndex(), 0);
 
     const QImage& skin = w->SkinDC->image;
-    const QImage& frame = w->c_SSTab->FrameDC()->image;
-    EXPECT_EQ(Pixel(frame, 0, 20), Pixel(skin, 7, 12)) << "selected tab's border";
-    EXPECT_EQ(Pixel(frame, 40, 1), Pixel(skin, 8, 1)) << "green accent";
-    EXPECT_EQ(Pixel(frame, 500, 33), Pixel(skin, 0, 23)) << "strip's bottom line";
-    EXPECT_EQ(Pixel(frame, 500, 0), Pixel(skin, 0, 0));
-    EXPECT_EQ(Pixel(frame, 500, 40), qRgb(251, 252, 249));
-    EXPECT_TRUE(Column(skin, 2).count(Pixel(frame, 200, 30)));
+    // The strip as it stands after each step (a change is drawn when next painted or asked for).
+    const auto frame = [w] { return w->c_SSTab->FrameDC()->image; };
+    EXPECT_EQ(Pixel(frame(), 0, 20), Pixel(skin, 7, 12)) << "selected tab's border";
+    EXPECT_EQ(Pixel(frame(), 40, 1), Pixel(skin, 8, 1)) << "green accent";
+    EXPECT_EQ(Pixel(frame(), 500, 33), Pixel(skin, 0, 23)) << "strip's bottom line";
+    EXPECT_EQ(Pixel(frame(), 500, 0), Pixel(skin, 0, 0));
+    EXPECT_EQ(Pixel(frame(), 500, 40), qRgb(251, 252, 249));
+    EXPECT_TRUE(Column(skin, 2).count(Pixel(frame(), 200, 30)));
 
     // The pointer over the third tab gives it the hovered look.
     QTabBar* bar = w->SSTab1->tabBar();
     vantor::SendWindowMessage(bar, vantor::WM_MOUSEMOVE, 0, vantor::MAKELONG(200, 10));
     EXPECT_EQ(w->c_SSTab->HoverIndex(), 2);
-    EXPECT_TRUE(Column(skin, 5).count(Pixel(frame, 200, 30)));
+    EXPECT_TRUE(Column(skin, 5).count(Pixel(frame(), 200, 30)));
 
     // A left press selects, even on the row just below the tabs.
     const QPoint below(100, 34);
@@ -61,7 +62,7 @@ TEST(MainWindowStrip, SkinnedStripOnSSTab1) {
     ASSERT_NE(target, nullptr);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(w->SSTab1, below));
     EXPECT_EQ(w->SSTab1->currentIndex(), 1);
-    EXPECT_EQ(Pixel(frame, 80, 20), Pixel(skin, 7, 12));
+    EXPECT_EQ(Pixel(frame(), 80, 20), Pixel(skin, 7, 12));
 
     // The wheel over the tabs leaves the current tab alone.
     for (int delta : {-120, 120}) {
