@@ -94,8 +94,19 @@ QString twoDigits(int number) {
     return QStringLiteral("%1").arg(number, 2, 10, QChar(u'0'));
 }
 
+// The province names alone are what the weather tab's box needs when the window opens; the
+// cities and their codes are made the first time a province is looked into.
+const QStringList& provinceNames() {
+    static const QStringList names = [] {
+        QStringList result;
+        for (const ProvinceRow& row : kProvinces)
+            result << QString::fromUtf16(row.name);
+        return result;
+    }();
+    return names;
+}
+
 struct Table {
-    QStringList provinces;
     QList<QStringList> cities; // per province
     QList<QStringList> codes;  // per province, parallel to cities
 };
@@ -104,9 +115,7 @@ const Table& table() {
     static const Table t = [] {
         Table result;
         for (int p = 0; p < int(kProvinces.size()); ++p) {
-            const ProvinceRow& row = kProvinces[p];
-            result.provinces << QString::fromUtf16(row.name);
-            const QStringList cities = QString::fromUtf16(row.cities).split(u',');
+            const QStringList cities = QString::fromUtf16(kProvinces[p].cities).split(u',');
             QStringList codes;
             for (int c = 0; c < cities.size(); ++c) {
                 const auto exception = codeExceptions().find({p + 1, c + 1});
@@ -131,11 +140,11 @@ constexpr int kFirstByPosition = 4; // 黑龙江
 } // namespace
 
 const QStringList& ProvinceNames() {
-    return table().provinces;
+    return provinceNames();
 }
 
 QStringList CitiesOf(const QString& province) {
-    const int index = table().provinces.indexOf(province);
+    const int index = provinceNames().indexOf(province);
     return index < 0 ? QStringList() : table().cities[index];
 }
 
@@ -148,7 +157,7 @@ std::optional<QString> LookupCityCode(const QString& province, int position,
             return t.codes[p].first();
     }
     // Every other province, 香港, 澳门 and 台湾 included, by the province text and the position.
-    const int p = t.provinces.indexOf(province);
+    const int p = provinceNames().indexOf(province);
     if (p < kFirstByPosition || position < 0 || position >= t.cities[p].size())
         return std::nullopt;
     return t.codes[p][position];
