@@ -28,28 +28,34 @@ trap 'rm -rf "$runtime"; kill ${xvfb:-} 2>/dev/null || true' EXIT
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-# measure <program>: prints "<median to painted> <fastest to painted> <median KiB> <median to exit>"
-measure() {
-    local painted=() ended=() mems=()
-    "$1" >/dev/null 2>&1 || true # warm the file cache
-    for _ in $(seq "$runs"); do
-        local line
-        if ! line=$("$build/bin/bench-launch" "$1" 2>&1); then
+# The two programs take turns, run by run, so that a change in the machine's load over the
+# measurement weighs on both alike.
+programs=("$build/bin/Vantor" "$build/bin/bench-sixtabs")
+declare -A painted ended mems
+for program in "${programs[@]}"; do
+    "$program" >/dev/null 2>&1 || true # warm the file cache
+done
+for _ in $(seq "$runs"); do
+    for program in "${programs[@]}"; do
+        if ! line=$("$build/bin/bench-launch" "$program" 2>&1); then
             echo "$line" >&2
             exit 1
         fi
         read -r p e m <<<"$line"
-        painted+=("$p")
-        ended+=("$e")
-        mems+=("$m")
+        painted[$program]+="$p"$'\n'
+        ended[$program]+="$e"$'\n'
+        mems[$program]+="$m"$'\n'
     done
-    printf '%s %s %s %s\n' "$(printf '%s\n' "${painted[@]}" | median)" \
-        "$(printf '%s\n' "${painted[@]}" | sort -n | head -1)" \
-        "$(printf '%s\n' "${mems[@]}" | median)" "$(printf '%s\n' "${ended[@]}" | median)"
-}
+done
 
-vantor=$(measure "$build/bin/Vantor") || exit 1
-sixtabs=$(measure "$build/bin/bench-sixtabs") || exit 1
+# summary <program>: "<median to painted> <fastest to painted> <median KiB> <median to exit>"
+summary() {
+    printf '%s %s %s %s\n' "$(printf '%s' "${painted[$1]}" | median)" \
+        "$(printf '%s' "${painted[$1]}" | sort -n | head -1)" \
+        "$(printf '%s' "${mems[$1]}" | median)" "$(printf '%s' "${ended[$1]}" | median)"
+}
+vantor=$(summary "${programs[0]}")
+sixtabs=$(summary "${programs[1]}")
 read -r vt vfast vm ve <<<"$vantor"
 read -r bt bfast bm be <<<"$sixtabs"
 printf 'Vantor         %6.3f s (fastest %6.3f s)  %7d KiB  (to exit %6.3f s)\n' "$vt" "$vfast" "$vm" "$ve"
