@@ -1,30 +1,46 @@
 #include "fonts.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QFontDatabase>
 
 namespace vantor {
 
+namespace {
+
+const QString& standIn() {
+    static const QString name = QStringLiteral("Noto Sans CJK SC");
+    return name;
+}
+
+bool songTiInstalled() {
+    static const bool installed = QFontDatabase::hasFamily(QStringLiteral("SimSun"));
+    return installed;
+}
+
+} // namespace
+
 void UseChineseFonts() {
     // A substitute is used only where the face itself is missing, and a font takes the first of
     // its families that exists: no need to list the machine's fonts, which is slow.
-    const QString fallback = QStringLiteral("Noto Sans CJK SC");
-    QFont::insertSubstitution(QStringLiteral("宋体"), fallback);
-    QFont::insertSubstitution(QStringLiteral("SimSun"), fallback);
+    QFont::insertSubstitution(QStringLiteral("宋体"), standIn());
+    QFont::insertSubstitution(QStringLiteral("SimSun"), standIn());
     QFont font = QApplication::font();
-    // Where 宋体 is missing, as on most Linux desktops, asking for it first would cost every
-    // size and weight of the default font a failed search before the stand-in is found.
-    if (QFontDatabase::hasFamily(QStringLiteral("SimSun")))
-        font.setFamilies({QStringLiteral("SimSun"), fallback});
+    if (songTiInstalled())
+        font.setFamilies({QStringLiteral("SimSun"), standIn()});
     else
-        font.setFamily(fallback);
+        font.setFamily(standIn());
     font.setPointSize(9);
     // 宋体 has no bold face of its own and is emboldened where it is drawn bold. Asking for the
     // regular face does the same with its stand-in: bold text (a header, a day number, the
     // memo hint) then does not open a second CJK font of several megabytes.
     font.setStyleName(QStringLiteral("Regular"));
     QApplication::setFont(font);
+}
+
+QFont SongTi() {
+    QFont font(songTiInstalled() ? QStringLiteral("宋体") : standIn());
+    font.setStyleName(QStringLiteral("Regular")); // bold is emboldened, as with the default font
+    return font;
 }
 
 } // namespace vantor

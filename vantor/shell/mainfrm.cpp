@@ -5,6 +5,7 @@
 #include "clocktext.h"
 #include "cncalendar.h"
 #include "csstab.h"
+#include "fonts.h"
 #include "forms.h"
 #include "mdc.h"
 #include "memotab.h"
@@ -283,7 +284,7 @@ void mainfrm::buildControls() {
     date1->setTitlebackcolor(QColor(255, 255, 255));
     lbltip = onTab<QLabel>(pages[CalendarTab], "lbltip", 240, 4200, 3735, 255);
     lbltip->setTextFormat(Qt::PlainText);
-    QFont tipFont(QStringLiteral("宋体"));
+    QFont tipFont = SongTi();
     tipFont.setPointSize(9);
     tipFont.setBold(true);
     lbltip->setFont(tipFont);
@@ -326,7 +327,7 @@ void mainfrm::buildControls() {
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     txtshowinfo = onTab<QPlainTextEdit>(pages[MemoTab], "txtshowinfo", 4320, 720, 3495, 3135);
-    QFont infoFont(QStringLiteral("宋体"));
+    QFont infoFont = SongTi();
     infoFont.setPointSizeF(10.5);
     txtshowinfo->setFont(infoFont);
     cmdaddnote =

@@ -2,6 +2,7 @@
 
 #include "clocktext.h"
 #include "cncalendar.h"
+#include "fonts.h"
 #include "nowsource.h"
 
 #include <QFontMetrics>
@@ -47,7 +48,7 @@ floatfrm::floatfrm(Host host, QWidget* parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(kWidth, kHeight);
 
-    QFont font(QStringLiteral("宋体"));
+    QFont font = SongTi();
     font.setPointSizeF(10.5);
     const struct {
         QLabel** label;
