@@ -1,6 +1,8 @@
 #include "datafolder.h"
+#include "deferredicons.h"
 #include "fonts.h"
 #include "holidays.h"
+#include "imagefile.h"
 #include "instanceguard.h"
 #include "platformchoice.h"
 #include "qtchinese.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 
@@ -48,7 +51,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vantor"));
     QApplication::setApplicationVersion(QStringLiteral(VANTOR_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantor.png")));
+    QApplication::setWindowIcon(
+        QIcon(QPixmap::fromImage(vantor::ReadImageAs(QStringLiteral(":/vantor.png"), "png"))));
+    vantor::DeferStandardIcons();
     vantor::UseChineseFonts();
     qtchinese::Install(app); // Qt's own buttons and dialogs in Chinese
 

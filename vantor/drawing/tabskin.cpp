@@ -1,11 +1,14 @@
 #include "tabskin.h"
 
-#include <QImage>
+#include "imagefile.h"
+
+#include <QFileInfo>
 
 namespace vantor::tabskin {
 
 MDC::SurfacePtr LoadSkin(const QString& resource) {
-    return MDC::SurfaceFromBitmap(QImage(resource));
+    return MDC::SurfaceFromBitmap(
+        ReadImageAs(resource, QFileInfo(resource).suffix().toLower().toLatin1().constData()));
 }
 
 Piece TabPiece(int TabIndex, int State, int selected) {
