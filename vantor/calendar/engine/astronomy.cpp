@@ -275,6 +275,12 @@ double SolarLongitudeTime(double degrees, double jdeGuess) {
     return jde - DeltaTSeconds(2000.0 + (jde - kJ2000) / 365.25) / 86400.0;
 }
 
+double SolarTermJd(int year, int index) {
+    const double degrees = std::fmod(285.0 + 15.0 * index, 360.0);
+    const double guess = static_cast<double>(JulianDayNumber(year, 1, 6)) + index * 15.2184;
+    return SolarLongitudeTime(degrees, guess);
+}
+
 double NewMoonJde(long k) {
     const double kk = static_cast<double>(k);
     const double t = kk / 1236.85;

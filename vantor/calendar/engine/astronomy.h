@@ -30,6 +30,10 @@ double ApproxSolarLongitude(double jde);
 // `jdeGuess`, which must lie within a few days of it.
 double SolarLongitudeTime(double degrees, double jdeGuess);
 
+// The instant (Julian date, UT) of solar term `index` (0 = 小寒 ... 23 = 冬至) in a Gregorian
+// year, computed.
+double SolarTermJd(int year, int index);
+
 // The instant (JDE) of the mean-lunation-numbered new moon k (k = 0 is the new moon of
 // 6 January 2000), with the periodic and planetary corrections of the phase series.
 double NewMoonJde(long k);

@@ -1,6 +1,7 @@
 #include "lunarcalendar.h"
 
 #include "astronomy.h"
+#include "termtable.h"
 
 #include <cmath>
 #include <cstdint>
@@ -98,9 +99,8 @@ double LunarCalendar::TermJd(int year, int index) const {
         it->second.fill(std::numeric_limits<double>::quiet_NaN());
     double& jd = it->second[index];
     if (std::isnan(jd)) {
-        const double degrees = std::fmod(285.0 + 15.0 * index, 360.0);
-        const double guess = astro::JulianDayNumber(year, 1, 6) + index * 15.2184;
-        jd = astro::SolarLongitudeTime(degrees, guess);
+        const std::optional<double> tabulated = TabulatedTermJd(year, index);
+        jd = tabulated ? *tabulated : astro::SolarTermJd(year, index);
     }
     return jd;
 }

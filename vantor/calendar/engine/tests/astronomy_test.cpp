@@ -1,10 +1,13 @@
 #include "astronomy.h"
 #include "lunarcalendar.h"
+#include "termtable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace astro = vantor::lunar::astro;
 using vantor::lunar::SharedCalendar;
@@ -110,3 +113,21 @@ TEST(AstronomyTest, RoundedMinuteNeverLeavesTheDay) {
 }
 
 } // namespace
+
+// The solar terms read from the table made at build time are the computed ones, to the bit,
+// in every tabulated year; outside the table nothing is read.
+TEST(SolarTermTable, HoldsExactlyWhatIsComputed) {
+    using vantor::lunar::TabulatedTermJd;
+    int differing = 0;
+    for (int year = vantor::lunar::kTermTableFirst; year <= vantor::lunar::kTermTableLast; ++year) {
+        for (int index = 0; index < 24; ++index) {
+            const std::optional<double> read = TabulatedTermJd(year, index);
+            ASSERT_TRUE(read.has_value()) << year << " " << index;
+            if (*read != vantor::lunar::astro::SolarTermJd(year, index))
+                ++differing;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    for (const auto& [year, index] : {std::pair{1898, 0}, {2102, 0}, {2000, -1}, {2000, 24}})
+        EXPECT_FALSE(TabulatedTermJd(year, index).has_value()) << year << " " << index;
+}
