@@ -9,23 +9,15 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <cstdio>
-
 namespace vantor {
 
 namespace {
 
 // The engine plugin, loaded once for the whole program.
 BrowserEngine* engine() {
-    static BrowserEngine* loaded = []() -> BrowserEngine* {
-        QString error;
-        auto* e =
-            qobject_cast<BrowserEngine*>(LoadPlugin(QStringLiteral("vantor_webengine"), &error));
-        if (!e)
-            std::fprintf(stderr, "Vantor: the browser engine cannot be loaded: %s\n",
-                         qPrintable(error));
-        return e;
-    }();
+    static QString error;
+    static BrowserEngine* const loaded = LoadPluginAs<BrowserEngine>(
+        QStringLiteral("vantor_webengine"), "the browser engine", &error);
     return loaded;
 }
 

@@ -4,8 +4,6 @@
 
 #include <QTimer>
 
-#include <cstdio>
-
 namespace vantor {
 
 namespace {
@@ -41,14 +39,8 @@ WebTransferHooks WebReply::hooks() {
 
 WebReply* SendWebRequest(const WebRequest& request, QObject* parent) {
     static QString error;
-    static WebAccess* const access = [] {
-        auto* loaded =
-            qobject_cast<WebAccess*>(LoadPlugin(QStringLiteral("vantor_network"), &error));
-        if (!loaded)
-            std::fprintf(stderr, "Vantor: the network component cannot be loaded: %s\n",
-                         qPrintable(error));
-        return loaded;
-    }();
+    static WebAccess* const access =
+        LoadPluginAs<WebAccess>(QStringLiteral("vantor_network"), "the network component", &error);
     auto* reply = new WebReply(parent);
     if (access) {
         reply->adopt(std::unique_ptr<WebTransfer>(access->Send(request, reply->hooks())));

@@ -2,15 +2,11 @@
 // calls that pass and return strings, structures and pointers reach it intact.
 #include <libical/ical.h>
 
-#include <QFile>
+#include "mapped.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-bool Mapped(const char* library) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
 
 TEST(LazyIcal, LoadedByTheFirstCallAndCallsArriveIntact) {
     EXPECT_FALSE(Mapped("libical"));

@@ -3,17 +3,13 @@
 // reach the real functions with their arguments intact, the first time and after.
 #include <sqlite3.h>
 
-#include <QFile>
+#include "mapped.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-bool Mapped(const char* library) {
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
-}
 
 TEST(LazySqlite, LoadedByTheFirstCallAndCallsArriveIntact) {
     // Nothing before: the program starts without the library or OpenSSL.
