@@ -22,7 +22,8 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 
 # A runtime folder of its own: a Vantor the user has open would otherwise take over every start.
-runtime=$(mktemp -d)
+# On a tmpfs where there is one, as a desktop session's runtime folder is.
+runtime=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 export XDG_RUNTIME_DIR=$runtime
 trap 'rm -rf "$runtime"; kill ${xvfb:-} 2>/dev/null || true' EXIT
 
