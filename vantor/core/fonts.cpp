@@ -34,12 +34,17 @@ void UseChineseFonts() {
     // regular face does the same with its stand-in: bold text (a header, a day number, the
     // memo hint) then does not open a second CJK font of several megabytes.
     font.setStyleName(QStringLiteral("Regular"));
+    // 宋体 at these sizes is drawn from bitmaps on the pixel grid. Full hinting keeps its stand-in
+    // as crisp, and each glyph is rasterised once, where lighter hinting rasterises it again for
+    // each fraction of a pixel it starts at.
+    font.setHintingPreference(QFont::PreferFullHinting);
     QApplication::setFont(font);
 }
 
 QFont SongTi() {
     QFont font(songTiInstalled() ? QStringLiteral("宋体") : standIn());
     font.setStyleName(QStringLiteral("Regular")); // bold is emboldened, as with the default font
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 
