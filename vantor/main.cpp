@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QIcon>
 #include <QPixmap>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -19,11 +20,19 @@
 
 namespace {
 
-// With VANTOR_QUIT_AFTER_SHOW set, the program ends as soon as the main window has been painted
-// once; the start-up benchmark measures exactly that far.
+// With VANTOR_QUIT_AFTER_SHOW set, the program says "mapped" on standard output when the main
+// window is first on screen, and ends as soon as it has been painted once; the start-up
+// benchmark measures exactly that far.
 class QuitAfterFirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && !mapped_ && watched->isWindowType() &&
+            watched->objectName() == QLatin1String("mainfrmWindow") &&
+            static_cast<QWindow*>(watched)->isExposed()) {
+            mapped_ = true;
+            std::fputs("mapped\n", stdout);
+            std::fflush(stdout);
+        }
         if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("mainfrm") &&
             !painted_) {
             painted_ = true;
@@ -36,6 +45,7 @@ public:
     bool painted() const { return painted_; }
 
 private:
+    bool mapped_ = false;
     bool painted_ = false;
 };
 

@@ -1,7 +1,8 @@
-// Starts a program the way a desktop would and times it: from exec to the line "painted" on its
-// standard output (written once its window has been painted whole), and to its exit; with its
-// peak memory. Prints "<seconds to painted> <seconds to exit> <peak KiB>"; ends with status 1,
-// saying why, when the program never said "painted" or did not end with status 0.
+// Starts a program the way a desktop would and times it: from exec to the line "mapped" on its
+// standard output (written when its window is first on screen), to the line "painted" (written
+// once the window has been painted whole), and to its exit; with its peak memory. Prints
+// "<seconds to mapped> <seconds to painted> <seconds to exit> <peak KiB>"; ends with status 1,
+// saying why, when the program never said both or did not end with status 0.
 //   bench-launch <program> [arguments]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     }
     close(out[1]);
 
+    double mapped = -1;
     double painted = -1;
     std::string line;
     char bytes[4096];
@@ -53,6 +55,8 @@ int main(int argc, char** argv) {
                 line += bytes[i];
                 continue;
             }
+            if (line == "mapped" && mapped < 0)
+                mapped = Now() - start;
             if (line == "painted" && painted < 0)
                 painted = Now() - start;
             line.clear();
@@ -62,12 +66,13 @@ int main(int argc, char** argv) {
     rusage usage{};
     wait4(child, &status, 0, &usage);
     const double ended = Now() - start;
-    if (painted < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    if (mapped < 0 || painted < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "%s: %s\n", argv[1],
-                     painted < 0 ? "never said it had painted its window"
-                                 : "did not end with status 0");
+                     mapped < 0    ? "never said its window was on screen"
+                     : painted < 0 ? "never said it had painted its window"
+                                   : "did not end with status 0");
         return 1;
     }
-    std::printf("%.4f %.4f %ld\n", painted, ended, usage.ru_maxrss);
+    std::printf("%.4f %.4f %.4f %ld\n", mapped, painted, ended, usage.ru_maxrss);
     return 0;
 }

@@ -2,6 +2,7 @@
 // of Vantor's shape pays at start-up.
 #include <QApplication>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -18,10 +19,31 @@ protected:
         }
     }
 
+    bool event(QEvent* event) override {
+        // The window's first time on screen.
+        if (event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            windowHandle()->installEventFilter(this);
+        }
+        return QTabWidget::event(event);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed() &&
+            !mapped_) {
+            mapped_ = true;
+            std::fputs("mapped\n", stdout);
+            std::fflush(stdout);
+        }
+        return QTabWidget::eventFilter(watched, event);
+    }
+
 public:
     bool painted() const { return painted_; }
 
 private:
+    bool shown_ = false;
+    bool mapped_ = false;
     bool painted_ = false;
 };
 } // namespace
