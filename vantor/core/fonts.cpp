@@ -12,6 +12,7 @@ const QString& standIn() {
     return name;
 }
 
+// Asked once; the font list it reads is the one the first text drawn would read anyway.
 bool songTiInstalled() {
     static const bool installed = QFontDatabase::hasFamily(QStringLiteral("SimSun"));
     return installed;
@@ -20,8 +21,7 @@ bool songTiInstalled() {
 } // namespace
 
 void UseChineseFonts() {
-    // A substitute is used only where the face itself is missing, and a font takes the first of
-    // its families that exists: no need to list the machine's fonts, which is slow.
+    // A substitute is used only where the face itself is missing.
     QFont::insertSubstitution(QStringLiteral("宋体"), standIn());
     QFont::insertSubstitution(QStringLiteral("SimSun"), standIn());
     QFont font = QApplication::font();
