@@ -1,3 +1,5 @@
+// The local socket through Qt Network, for platforms without Unix sockets (Windows, where it is
+// a named pipe). It is built everywhere, so that it keeps compiling, and linked only there.
 #include "showchannel.h"
 
 #include <QDeadlineTimer>
