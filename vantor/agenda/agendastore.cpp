@@ -394,6 +394,16 @@ NoteError invalidDate(const AgendaItem& item) {
                      QStringLiteral("not a date: \"%1\"").arg(item.date.toString(Qt::ISODate))};
 }
 
+// Why one item cannot be written at all, before the file is opened: no valid date, or a title
+// or content over the store's limits.
+std::optional<NoteError> unwritable(const AgendaItem& item) {
+    if (!item.date.isValid())
+        return invalidDate(item);
+    if (const auto tooLong = memo::NoteSizeProblem(item.title, item.content))
+        return NoteError{memo::NoteErrorKind::TooLong, *tooLong};
+    return std::nullopt;
+}
+
 // Opens the memo file as the store's own operations do: the file is checked for damage before
 // the first operation of the process.
 NoteResult<NoteDb> openChecked(const QString& path) {
@@ -482,10 +492,8 @@ NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id) {
 }
 
 NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item) {
-    if (!item.date.isValid())
-        return invalidDate(item);
-    if (const auto tooLong = memo::NoteSizeProblem(item.title, item.content))
-        return NoteError{memo::NoteErrorKind::TooLong, *tooLong};
+    if (auto problem = unwritable(item))
+        return *problem;
     return inTransaction<qint64>(path, [&](const NoteDb& db) -> NoteResult<qint64> {
         auto insert = prepare(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
                                   " VALUES (?1, ?2, ?3, ?4)");
@@ -502,10 +510,8 @@ NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item)
 }
 
 NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item) {
-    if (!item.date.isValid())
-        return invalidDate(item);
-    if (const auto tooLong = memo::NoteSizeProblem(item.title, item.content))
-        return NoteError{memo::NoteErrorKind::TooLong, *tooLong};
+    if (auto problem = unwritable(item))
+        return *problem;
     return inTransaction<void>(path, [&](const NoteDb& db) -> NoteResult<void> {
         auto update = prepare(db, "UPDATE beiwang SET sdate = ?1, stitle = ?2, scontent = ?3,"
                                   " stip = ?4 WHERE id = ?5");
