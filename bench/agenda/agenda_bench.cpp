@@ -10,13 +10,12 @@
 
 #include "agendamarks.h"
 #include "agendastore.h"
+#include "benchnotedb.h"
 #include "notedate.h"
-#include "notekey.h"
 #include "occurrences.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -30,6 +29,7 @@
 #include <vector>
 
 using namespace vantor;
+using namespace benchnotedb;
 
 namespace {
 
@@ -78,27 +78,12 @@ void print(const char* name, Figures f) {
                 f.p95, f.cpuMedian);
 }
 
-bool exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        std::fprintf(stderr, "%s: %s\n", sql, message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
-    return rc == SQLITE_OK;
-}
-
-void bind(sqlite3_stmt* s, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(s, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
-}
-
 // Every tenth memo repeats: by the solar calendar on even tenths, by the lunar one on odd ones.
 bool fill(const QString& path, const QDate& today) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                  SQLITE_OK &&
-              memo::ApplyNoteKey(db) == SQLITE_OK && exec(db, "BEGIN") &&
-              exec(db, "CREATE TABLE memo_repeat (id INTEGER PRIMARY KEY, rule TEXT NOT NULL,"
+    sqlite3* db = OpenForFilling(path);
+    if (!db)
+        return false;
+    bool ok = Exec(db, "CREATE TABLE memo_repeat (id INTEGER PRIMARY KEY, rule TEXT NOT NULL,"
                        " sdate TEXT)");
     sqlite3_stmt* insert = nullptr;
     sqlite3_stmt* rule = nullptr;
@@ -116,25 +101,23 @@ bool fill(const QString& path, const QDate& today) {
         memo::NoteDate date{day, std::nullopt};
         if (i % 3 == 0)
             date.time = QTime(8 + i % 12, i % 60);
-        bind(insert, 1, memo::StoredNoteDate(date));
-        bind(insert, 2, QStringLiteral("备忘 %1").arg(i));
-        bind(insert, 3,
-             QStringLiteral("第 %1 条备忘录的内容，有几句话那么长。").arg(i).repeated(3));
+        BindText(insert, 1, memo::StoredNoteDate(date));
+        BindText(insert, 2, QStringLiteral("备忘 %1").arg(i));
+        BindText(insert, 3,
+                 QStringLiteral("第 %1 条备忘录的内容，有几句话那么长。").arg(i).repeated(3));
         ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
         if (ok && repeats) {
             const auto repeat = (i / (kMemos / kRepeating)) % 2 ? agenda::Repeat::YearlyLunar
                                                                 : agenda::Repeat::YearlySolar;
             sqlite3_bind_int64(rule, 1, sqlite3_last_insert_rowid(db));
-            bind(rule, 2, agenda::RepeatRuleText(repeat));
-            bind(rule, 3, memo::StoredNoteDate(date));
+            BindText(rule, 2, agenda::RepeatRuleText(repeat));
+            BindText(rule, 3, memo::StoredNoteDate(date));
             ok = sqlite3_step(rule) == SQLITE_DONE && sqlite3_reset(rule) == SQLITE_OK;
         }
     }
     sqlite3_finalize(insert);
     sqlite3_finalize(rule);
-    ok = ok && exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return CommitAndClose(db, ok);
 }
 
 // The six weeks a month page shows: from the Sunday on or before the 1st.
@@ -152,10 +135,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
 
     const QString path = dir.filePath(QStringLiteral("note.db"));
-    if (QProcess::execute(QStringLiteral(MKNOTEDB_PATH), {path}) != 0) {
-        std::fprintf(stderr, "the tool could not make %s\n", qPrintable(path));
+    if (!MakeNoteDb(path))
         return 1;
-    }
     const QDate today = QDate::currentDate();
     if (!fill(path, today))
         return 1;

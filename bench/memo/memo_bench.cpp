@@ -7,6 +7,7 @@
 // SQLCipher's default key-derivation settings. Then the care of the file: the check each process
 // makes before its first read, the daily copy, reading a 10 MB memo, and a repair.
 
+#include "benchnotedb.h"
 #include "notebackup.h"
 #include "notecheck.h"
 #include "notekey.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -34,6 +34,7 @@
 #endif
 
 using namespace vantor::memo;
+using namespace benchnotedb;
 
 namespace {
 
@@ -64,27 +65,17 @@ void print(const char* name, Figures f) {
     std::printf("%-38s median %8.3f ms   p95 %8.3f ms\n", name, f.median, f.p95);
 }
 
-bool exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        std::fprintf(stderr, "%s: %s\n", sql, message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
-    return rc == SQLITE_OK;
-}
-
 // 10,000 memos over about ten years (about three a day), two dozen of them today, written in one
 // transaction.
 bool fill(const QString& path, const QDate& today) {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                  SQLITE_OK &&
-              ApplyNoteKey(db) == SQLITE_OK && exec(db, "BEGIN");
+    sqlite3* db = OpenForFilling(path);
+    if (!db)
+        return false;
     sqlite3_stmt* insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
-                                  " VALUES (?1, ?2, ?3, '是')",
-                                  -1, &insert, nullptr) == SQLITE_OK;
+    bool ok = sqlite3_prepare_v2(db,
+                                 "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
+                                 " VALUES (?1, ?2, ?3, '是')",
+                                 -1, &insert, nullptr) == SQLITE_OK;
     for (int i = 0; ok && i < kMemos; ++i) {
         const QByteArray date = DayText(today.addDays(i % 500 == 0 ? 0 : -(i % 3650))).toUtf8();
         const QByteArray title = QStringLiteral("备忘 %1").arg(i).toUtf8();
@@ -96,9 +87,7 @@ bool fill(const QString& path, const QDate& today) {
         ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
     }
     sqlite3_finalize(insert);
-    ok = ok && exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return CommitAndClose(db, ok);
 }
 
 // A keyed open and first read: the key is derived there. With `ourSettings` the file's own
@@ -107,8 +96,8 @@ bool openAndFirstRead(const QString& path, bool ourSettings) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
               SQLITE_OK;
-    ok = ok && (ourSettings ? ApplyNoteKey(db) == SQLITE_OK : exec(db, "PRAGMA key = 'kestr.ofm'"));
-    ok = ok && exec(db, "SELECT count(*) FROM sqlite_master");
+    ok = ok && (ourSettings ? ApplyNoteKey(db) == SQLITE_OK : Exec(db, "PRAGMA key = 'kestr.ofm'"));
+    ok = ok && Exec(db, "SELECT count(*) FROM sqlite_master");
     sqlite3_close(db);
     return ok;
 }
@@ -145,10 +134,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("note.db"));
-    if (QProcess::execute(QStringLiteral(MKNOTEDB_PATH), {path}) != 0) {
-        std::fprintf(stderr, "the tool could not make %s\n", qPrintable(path));
+    if (!MakeNoteDb(path))
         return 1;
-    }
     const QDate today = QDate::currentDate();
     if (!fill(path, today))
         return 1;
@@ -196,7 +183,7 @@ int main(int argc, char** argv) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
         ApplyNoteKey(db);
-        const bool ok = exec(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES"
+        const bool ok = Exec(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES"
                                  " ('2100-01-01', 'big', printf('%.*c', 10485760, 'x'), '是')");
         sqlite3_close(db);
         if (!ok)
@@ -233,7 +220,7 @@ int main(int argc, char** argv) {
     {
         sqlite3* db = nullptr;
         sqlite3_open(defaults.toUtf8().constData(), &db);
-        const bool ok = exec(db, "PRAGMA key = 'kestr.ofm'") && exec(db, "CREATE TABLE t (a)");
+        const bool ok = Exec(db, "PRAGMA key = 'kestr.ofm'") && Exec(db, "CREATE TABLE t (a)");
         sqlite3_close(db);
         if (!ok)
             return 1;

@@ -4,15 +4,14 @@
 // calendar file of the same memo book: writing it, and reading it into an empty memo book.
 
 #include "agendastore.h"
+#include "benchnotedb.h"
 #include "icalendar.h"
-#include "notekey.h"
 #include "notifier.h"
 #include "scheduler.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 using namespace vantor;
+using namespace benchnotedb;
 
 namespace {
 
@@ -45,10 +45,6 @@ public:
     int shown = 0;
 };
 
-bool exec(sqlite3* db, const char* sql) {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 // 10,000 memos over about ten years, every other one reminding; 1,000 of them repeat every
 // year, half by the solar and half by the lunar calendar. Written in one transaction.
 bool fill(const QString& path, const QDate& today) {
@@ -57,19 +53,18 @@ bool fill(const QString& path, const QDate& today) {
     first.repeat = agenda::Repeat::YearlySolar; // makes the rule table
     if (!agenda::AppendAgendaItem(path, first).ok())
         return false;
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                  SQLITE_OK &&
-              memo::ApplyNoteKey(db) == SQLITE_OK && exec(db, "BEGIN");
+    sqlite3* db = OpenForFilling(path);
+    if (!db)
+        return false;
     sqlite3_stmt* memo = nullptr;
     sqlite3_stmt* rule = nullptr;
-    ok = ok &&
-         sqlite3_prepare_v2(db,
-                            "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES (?1, ?2, "
-                            "'内容', ?3)",
-                            -1, &memo, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db, "INSERT INTO memo_repeat (id, rule, sdate) VALUES (?1, ?2, ?3)", -1,
-                            &rule, nullptr) == SQLITE_OK;
+    bool ok =
+        sqlite3_prepare_v2(db,
+                           "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES (?1, ?2, "
+                           "'内容', ?3)",
+                           -1, &memo, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, "INSERT INTO memo_repeat (id, rule, sdate) VALUES (?1, ?2, ?3)", -1,
+                           &rule, nullptr) == SQLITE_OK;
     for (int i = 1; ok && i < kMemos; ++i) {
         const QByteArray date =
             today.addDays(-(i % 3650)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
@@ -93,9 +88,7 @@ bool fill(const QString& path, const QDate& today) {
     }
     sqlite3_finalize(memo);
     sqlite3_finalize(rule);
-    ok = ok && exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+    return CommitAndClose(db, ok);
 }
 
 template <typename F> double medianMs(F&& f) {
@@ -116,7 +109,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("note.db"));
-    if (QProcess::execute(QStringLiteral(MKNOTEDB_PATH), {path}) != 0)
+    if (!MakeNoteDb(path))
         return 1;
     const QDate today(2026, 12, 12);
     if (!fill(path, today)) {
@@ -150,7 +143,7 @@ int main(int argc, char** argv) {
     const ical::FileOutcome exported = ical::ExportCalendarFile(path, ics, today);
     const double exportMs = timer.nsecsElapsed() / 1e6;
     const QString empty = dir.filePath(QStringLiteral("empty.db"));
-    if (!exported.ok || QProcess::execute(QStringLiteral(MKNOTEDB_PATH), {empty}) != 0)
+    if (!exported.ok || !MakeNoteDb(empty))
         return 1;
     timer.restart();
     const ical::FileOutcome imported = ical::ImportCalendarFile(empty, ics);
