@@ -4,6 +4,7 @@
 #include "holidays.h"
 #include "imagefile.h"
 #include "instanceguard.h"
+#include "mainfrm.h"
 #include "platformchoice.h"
 #include "qtchinese.h"
 #include "shell.h"
@@ -22,9 +23,12 @@ namespace {
 
 // With VANTOR_QUIT_AFTER_SHOW set, the program says "mapped" on standard output when the main
 // window is first on screen, and ends as soon as it has been painted once; the start-up
-// benchmark measures exactly that far.
+// benchmark measures exactly that far. Set to "memo", it ends only once the first look at the
+// memo book after that paint (today's memos and the calendar's marks) has finished, so that the
+// benchmark also sees what the memo book's encryption costs.
 class QuitAfterFirstPaint : public QObject {
 public:
+    explicit QuitAfterFirstPaint(bool atPaint) : atPaint_(atPaint) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Expose && !mapped_ && watched->isWindowType() &&
             watched->objectName() == QLatin1String("mainfrmWindow") &&
@@ -38,13 +42,15 @@ public:
             painted_ = true;
             // The event loop ends once this paint, the children's and the showing of the whole
             // are done, and before anything the window does after its first paint.
-            QCoreApplication::exit(0);
+            if (atPaint_)
+                QCoreApplication::exit(0);
         }
         return false;
     }
     bool painted() const { return painted_; }
 
 private:
+    bool atPaint_;
     bool mapped_ = false;
     bool painted_ = false;
 };
@@ -78,7 +84,9 @@ int main(int argc, char** argv) {
     // The user's holiday files live beside Setting.ini, in the portable folder or the user's own.
     vantor::holidays::SetHolidayFolderSource([] { return vantor::SettingsFolder(); });
 
-    QuitAfterFirstPaint quitAfterShow;
+    const bool quitAfterMemoRead =
+        qEnvironmentVariable("VANTOR_QUIT_AFTER_SHOW") == QLatin1String("memo");
+    QuitAfterFirstPaint quitAfterShow(!quitAfterMemoRead);
     if (qEnvironmentVariableIsSet("VANTOR_QUIT_AFTER_SHOW"))
         app.installEventFilter(&quitAfterShow);
 
@@ -88,7 +96,12 @@ int main(int argc, char** argv) {
     QObject::connect(&shell, &vantor::Shell::endRequested, &app, [] { QCoreApplication::exit(0); });
     QObject::connect(&instance, &vantor::InstanceGuard::showRequested, &shell,
                      &vantor::Shell::BringForward);
-    shell.ShowMain();
+    vantor::mainfrm* window = shell.ShowMain();
+    if (quitAfterMemoRead) {
+        // Connected after the shell's own handler, which reads the memo book for the marks.
+        QObject::connect(window, &vantor::mainfrm::firstPainted, &app,
+                         [] { QCoreApplication::exit(0); });
+    }
     shell.StartReminders();
     const int status = app.exec();
     if (quitAfterShow.painted()) {

@@ -6,6 +6,9 @@
 # RUNS runs (and the fastest run, which a busy machine disturbs least), the ratios (targets:
 # wall to the window mapped at most 1.2, peak memory at most 1.3), and for reference the ratios
 # to the window painted whole and to the process's exit, which adds tearing the window down.
+# Then Vantor alone again, ending once its first look at the memo book after the first paint has
+# finished (VANTOR_QUIT_AFTER_SHOW=memo): its peak memory with the memo book's encryption loaded,
+# against the six-tab window's.
 # Every run must have mapped and painted its window and ended with status 0; otherwise the
 # script says which program failed and ends with status 1.
 #   bench/startup/run.sh [build-dir]
@@ -71,3 +74,17 @@ printf 'six-tab window mapped %6.3f s (fastest %6.3f s)  %7d KiB  painted %6.3f 
 awk -v a="$vt" -v b="$bt" -v c="$vm" -v d="$bm" -v e="$vfast" -v f="$bfast" -v g="$vp" -v h="$bp" \
     -v i="$ve" -v j="$be" \
     'BEGIN {printf "ratio: wall to mapped %.2f (fastest runs %.2f; target <= 1.2), peak memory %.2f (target <= 1.3); to painted whole %.2f, to exit %.2f\n", a/b, e/f, c/d, g/h, i/j}'
+
+# Peak memory once the first memo read has finished.
+memo_mems=""
+for _ in $(seq "$runs"); do
+    if ! line=$(VANTOR_QUIT_AFTER_SHOW=memo "$build/bin/bench-launch" "${programs[0]}" 2>&1); then
+        echo "$line" >&2
+        exit 1
+    fi
+    read -r _ _ _ m <<<"$line"
+    memo_mems+="$m"$'\n'
+done
+mm=$(printf '%s' "$memo_mems" | median)
+awk -v a="$mm" -v b="$bm" \
+    'BEGIN {printf "after the first memo read: Vantor %d KiB, ratio to the six-tab window %.2f\n", a, a/b}'
