@@ -217,6 +217,7 @@ TEST_P(DamagedFile, DamageFoundBeforeAnyoneListenedIsToldToTheFirstListener) {
 
 TEST_P(DamagedFile, RepairSavesEveryReadableRowAndKeepsTheDamagedFile) {
     const DamageCase& c = GetParam();
+    EXPECT_EQ(CountRepairableMemos(path_), c.memosSaved);
     const auto repair = RepairNoteDb(path_, QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
     ASSERT_TRUE(repair.ok()) << repair.error().detail.toStdString();
     EXPECT_EQ(repair->memos, c.memosSaved);
