@@ -40,14 +40,14 @@ NoteResult<Statement> prepare(const NoteDb& db, const QByteArray& sql) {
     const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &raw, nullptr);
     Statement statement(raw);
     if (rc != SQLITE_OK)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
+        return memo::NoteErrorFrom(db.handle(), rc);
     return statement;
 }
 
 NoteResult<void> exec(const NoteDb& db, const char* sql) {
     const int rc = sqlite3_exec(db.handle(), sql, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
+        return memo::NoteErrorFrom(db.handle(), rc);
     return {};
 }
 
@@ -72,7 +72,7 @@ NoteResult<bool> tableExists(const NoteDb& db, const char* name) {
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    return memo::NoteErrorFromEngine(db.handle(), rc);
+    return memo::NoteErrorFrom(db.handle(), rc);
 }
 
 // A stored date: the fixed forms this program writes are read directly (the calendar reads a
@@ -135,7 +135,7 @@ NoteResult<std::vector<AgendaItem>> readRows(const NoteDb& db, const QByteArray&
         items.push_back(std::move(item));
     }
     if (rc != SQLITE_DONE)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
+        return memo::NoteErrorFrom(db.handle(), rc);
     return items;
 }
 
@@ -173,7 +173,7 @@ NoteResult<bool> hasDateCopy(const NoteDb& db) {
             return true;
     }
     if (rc != SQLITE_DONE)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
+        return memo::NoteErrorFrom(db.handle(), rc);
     return false;
 }
 
@@ -294,7 +294,7 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
         sqlite3_bind_int64(s, 2, id);
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return memo::NoteErrorFromEngine(db.handle(), rc);
+            return memo::NoteErrorFrom(db.handle(), rc);
         const bool exists = rc == SQLITE_ROW;
         if (check)
             believed.insert(id,
@@ -377,7 +377,7 @@ NoteResult<void> writeRule(const NoteDb& db, qint64 id, Repeat repeat, const QSt
         bindText(statement->get(), 3, sdate);
     }
     if (const int rc = sqlite3_step(statement->get()); rc != SQLITE_DONE)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
+        return memo::NoteErrorFrom(db.handle(), rc);
     return {};
 }
 
@@ -501,7 +501,7 @@ NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item)
             return insert.error();
         bindColumns(insert->get(), item);
         if (const int rc = sqlite3_step(insert->get()); rc != SQLITE_DONE)
-            return memo::NoteErrorFromEngine(db.handle(), rc);
+            return memo::NoteErrorFrom(db.handle(), rc);
         const qint64 id = sqlite3_last_insert_rowid(db.handle());
         if (auto ruled = writeRule(db, id, item.repeat, storedDate(item)); !ruled)
             return ruled.error();
@@ -520,7 +520,7 @@ NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item) {
         bindColumns(update->get(), item);
         sqlite3_bind_int64(update->get(), 5, item.id);
         if (const int rc = sqlite3_step(update->get()); rc != SQLITE_DONE)
-            return memo::NoteErrorFromEngine(db.handle(), rc);
+            return memo::NoteErrorFrom(db.handle(), rc);
         if (sqlite3_changes(db.handle()) == 0)
             return NoteError{NoteErrorKind::NoSuchRow,
                              QStringLiteral("no memo with id %1").arg(item.id)};
@@ -583,7 +583,7 @@ NoteResult<std::vector<qint64>> AppendAgendaItems(const QString& path,
                 sqlite3_reset(insert->get());
                 bindColumns(insert->get(), item);
                 if (const int rc = sqlite3_step(insert->get()); rc != SQLITE_DONE)
-                    return memo::NoteErrorFromEngine(db.handle(), rc);
+                    return memo::NoteErrorFrom(db.handle(), rc);
                 ids.push_back(sqlite3_last_insert_rowid(db.handle()));
                 if (auto ruled = writeRule(db, ids.back(), item.repeat, storedDate(item)); !ruled)
                     return ruled.error();

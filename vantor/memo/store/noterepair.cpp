@@ -283,7 +283,7 @@ NoteResult<NoteRepair> RepairNoteDb(const QString& path, const QDateTime& now) {
                 repair.rows.contains(entry.table))
                 exec(raw, entry.sql);
         }
-        if (Statement version = prepare(from->handle(), QStringLiteral("PRAGMA user_version"));
+        if (auto version = prepare(from->handle(), QStringLiteral("PRAGMA user_version"));
             version && sqlite3_step(version.get()) == SQLITE_ROW &&
             sqlite3_column_int(version.get(), 0) > 1)
             exec(raw, QStringLiteral("PRAGMA user_version = %1")

@@ -228,8 +228,8 @@ TEST_F(NoteStore, AFileWithAnotherKeyIsAKeyErrorAndStaysUntouched) {
     EXPECT_EQ(CountTodayNotes(other).error().kind, NoteErrorKind::Key);
     EXPECT_EQ(
         AppendNote(other, QStringLiteral("2026-12-12"), {}, {}, QStringLiteral("是")).error().kind,
-        NoteErrorKind::Key);
-    EXPECT_EQ(RemoveNote(other, QStringLiteral("1")).error().kind, NoteErrorKind::Key);
+        NoteErrorKind::Damaged); // a file that is no memo file of ours is never written into
+    EXPECT_EQ(RemoveNote(other, QStringLiteral("1")).error().kind, NoteErrorKind::Damaged);
     QFile after(other);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
@@ -245,7 +245,7 @@ TEST_F(NoteStore, AFileWithoutTheMemoTableIsATableError) {
     EXPECT_EQ(CountTodayNotes(bare).error().kind, NoteErrorKind::Table);
     EXPECT_EQ(
         AppendNote(bare, QStringLiteral("2026-12-12"), {}, {}, QStringLiteral("是")).error().kind,
-        NoteErrorKind::Table);
+        NoteErrorKind::Damaged);
     EXPECT_EQ(QFileInfo(bare).size(), 0);
 }
 
