@@ -2,8 +2,6 @@
 
 #include "notecheck.h"
 #include "notefs.h"
-#include "notekey.h"
-#include "notesalvage.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -22,32 +20,26 @@ namespace vantor::memo {
 
 namespace {
 
-NoteError failed(sqlite3* db, int rc) {
-    return NoteErrorFrom(db, rc);
-}
-
 // Copies the open, keyed `source` into a new keyed file at `target`.
-NoteResult<void> copyInto(sqlite3* source, const QString& target) {
+NoteResult<void> copyInto(const NoteDb& source, const QString& target) {
     // Made private before the engine opens it: the engine keeps the mode of a file that exists
     // and gives the journal the same mode.
     if (!notefs::CreatePrivate(target))
-        return NoteError{NoteErrorKind::Storage, QStringLiteral("cannot create %1").arg(target)};
-    sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(target.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-    NoteDb copy(raw);
-    if (rc != SQLITE_OK)
-        return NoteError{NoteErrorKind::Open, QString::fromUtf8(sqlite3_errstr(rc))};
+        return NoteError{NoteErrorKind::Storage, QStringLiteral("cannot create %1").arg(target),
+                         target};
     // The same raw key on both sides: the pages travel decrypted and are encrypted again with
     // the same key, and the reserved bytes per page agree, which the engine requires.
-    if ((rc = ApplyNoteKey(raw)) != SQLITE_OK)
-        return failed(raw, rc);
-    sqlite3_backup* backup = sqlite3_backup_init(raw, "main", source, "main");
+    auto copy = OpenNoteDb(target);
+    if (!copy)
+        return copy.error();
+    sqlite3_backup* backup = sqlite3_backup_init(copy->handle(), "main", source.handle(), "main");
     if (!backup)
-        return failed(raw, sqlite3_errcode(raw));
+        return copy->fail(sqlite3_errcode(copy->handle()));
     // One step copies every page under one read lock; a writer of another program holds the
     // file for milliseconds, so a locked file is tried again for a while.
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kNoteBusyTimeoutMs);
+    int rc = SQLITE_OK;
     do {
         rc = sqlite3_backup_step(backup, -1);
         if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
@@ -56,9 +48,9 @@ NoteResult<void> copyInto(sqlite3* source, const QString& target) {
     } while (std::chrono::steady_clock::now() < deadline);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        return failed(raw, rc);
-    if ((rc = sqlite3_errcode(raw)) != SQLITE_OK)
-        return failed(raw, rc);
+        return copy->fail(rc);
+    if ((rc = sqlite3_errcode(copy->handle())) != SQLITE_OK)
+        return copy->fail(rc);
     return {};
 }
 
@@ -114,7 +106,7 @@ NoteResult<bool> BackUpNoteDb(const QString& path, const QDate& day) {
     const QString journal = temporary + QStringLiteral("-journal");
     notefs::Remove(temporary);
     notefs::Remove(journal);
-    const auto copied = copyInto(source->handle(), temporary);
+    const auto copied = copyInto(*source, temporary);
     if (!copied || !notefs::SyncFile(temporary)) {
         notefs::Remove(temporary);
         notefs::Remove(journal);
@@ -141,17 +133,16 @@ std::optional<int> CountMemosInSoundFile(const QString& path) {
     auto db = OpenNoteDb(path);
     if (!db)
         return std::nullopt;
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db->handle(), "SELECT count(*) FROM beiwang", -1, &raw, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_finalize(raw);
+    auto count = Prepare(*db, "SELECT count(*) FROM beiwang");
+    if (!count)
         return std::nullopt;
-    }
-    std::optional<int> memos;
-    if (sqlite3_step(raw) == SQLITE_ROW)
-        memos = sqlite3_column_int(raw, 0);
-    sqlite3_finalize(raw);
-    return memos;
+    const auto row = count->step();
+    if (!row || !*row)
+        return std::nullopt;
+    const std::optional<qint64> memos = count->integer(0);
+    if (!memos)
+        return std::nullopt;
+    return int(*memos);
 }
 
 std::optional<NoteBackup> NewestReadableBackup(const QString& path) {

@@ -3,7 +3,6 @@
 #include "notecheck.h"
 #include "notecreate.h"
 #include "notefs.h"
-#include "notekey.h"
 #include "notesalvage.h"
 
 #include <QCoreApplication>
@@ -24,20 +23,9 @@ namespace vantor::memo {
 
 namespace {
 
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
-
-Statement prepare(sqlite3* db, const QString& sql) {
-    sqlite3_stmt* raw = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &raw, nullptr);
-    return Statement(raw);
-}
-
-QString text(sqlite3_stmt* statement, int column) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, column)),
-                             sqlite3_column_bytes(statement, column));
+// A column of a salvaged row as text (empty for NULL).
+QString text(sqlite3_stmt* row, int column) {
+    return NoteRow(row).text(column).value_or(QString());
 }
 
 // One entry of the damaged file's schema.
@@ -49,10 +37,10 @@ struct SchemaEntry {
 };
 
 // The schema as far as it can be read; empty when the file does not open with this key.
-std::vector<SchemaEntry> readSchema(sqlite3* db) {
+std::vector<SchemaEntry> readSchema(const NoteDb& db) {
     std::vector<SchemaEntry> entries;
     const auto read =
-        SalvageRows(db, QStringLiteral("sqlite_master"),
+        SalvageRows(db.handle(), QStringLiteral("sqlite_master"),
                     QStringLiteral("type, name, tbl_name, sql"), [&](sqlite3_stmt* s) {
                         entries.push_back({text(s, 1), text(s, 2), text(s, 3), text(s, 4)});
                     });
@@ -61,22 +49,32 @@ std::vector<SchemaEntry> readSchema(sqlite3* db) {
     return entries;
 }
 
-QStringList columnsOf(sqlite3* db, const QString& table) {
+QStringList columnsOf(const NoteDb& db, const QString& table) {
     QStringList columns;
-    Statement info =
-        prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table)));
-    while (info && sqlite3_step(info.get()) == SQLITE_ROW)
-        columns << text(info.get(), 1);
+    auto info =
+        Prepare(db, QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(table)).toUtf8());
+    if (!info)
+        return columns;
+    for (auto row = info->step(); row && *row; row = info->step())
+        columns << info->text(1).value_or(QString());
     return columns;
 }
 
-bool exec(sqlite3* db, const QString& sql) {
-    return sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+// Runs one statement built at run time.
+bool exec(const NoteDb& db, const QString& sql) {
+    return db.exec(sql.toUtf8().constData()).ok();
+}
+
+// Binds the values of a salvaged row (columns 1..count, column 0 is the rowid) to the
+// parameters 1..count of `into` as they are: integers, reals, text and blobs keep their type.
+void bindRow(Statement& into, sqlite3_stmt* row, int count) {
+    for (int i = 1; i <= count; ++i)
+        sqlite3_bind_value(into.handle(), i, sqlite3_column_value(row, i));
 }
 
 // Copies the readable rows of one table; returns how many arrived. The table is made in the new
 // file from the damaged file's own definition when the new file lacks it.
-int copyTable(sqlite3* from, sqlite3* into, const SchemaEntry& table) {
+int copyTable(const NoteDb& from, const NoteDb& into, const SchemaEntry& table) {
     QStringList target = columnsOf(into, table.name);
     if (target.isEmpty()) {
         if (table.sql.isEmpty() || !exec(into, table.sql))
@@ -94,42 +92,38 @@ int copyTable(sqlite3* from, sqlite3* into, const SchemaEntry& table) {
     QStringList places;
     for (qsizetype i = 1; i <= columns.size(); ++i)
         places << QStringLiteral("?%1").arg(i);
-    Statement insert =
-        prepare(into, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+    auto insert =
+        Prepare(into, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                           .arg(QuoteIdentifier(table.name), columns.join(QLatin1Char(',')),
-                               places.join(QLatin1Char(','))));
+                               places.join(QLatin1Char(',')))
+                          .toUtf8());
     if (!insert)
         return -1;
     int copied = 0;
-    const auto read =
-        SalvageRows(from, table.name, columns.join(QLatin1Char(',')), [&](sqlite3_stmt* row) {
-            for (int i = 0; i < columns.size(); ++i)
-                sqlite3_bind_value(insert.get(), i + 1, sqlite3_column_value(row, i + 1));
-            if (sqlite3_step(insert.get()) == SQLITE_DONE)
-                ++copied;
-            sqlite3_reset(insert.get());
-        });
+    const auto read = SalvageRows(from.handle(), table.name, columns.join(QLatin1Char(',')),
+                                  [&](sqlite3_stmt* row) {
+                                      bindRow(*insert, row, int(columns.size()));
+                                      if (insert->run())
+                                          ++copied;
+                                      insert->reset();
+                                  });
     return read ? copied : -1;
 }
 
 // The damaged file's counters of given ids, so that ids of deleted memos are not handed out
 // again.
-void carrySequences(sqlite3* from, sqlite3* into) {
-    Statement add =
-        prepare(into, QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2"
-                                     " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence"
-                                     " WHERE name = ?1)"));
-    Statement raise = prepare(
-        into, QStringLiteral("UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2"));
+void carrySequences(const NoteDb& from, const NoteDb& into) {
+    auto add = Prepare(into, "INSERT INTO sqlite_sequence (name, seq) SELECT ?1, ?2"
+                             " WHERE NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = ?1)");
+    auto raise = Prepare(into, "UPDATE sqlite_sequence SET seq = ?2 WHERE name = ?1 AND seq < ?2");
     if (!add || !raise)
         return;
-    (void)SalvageRows(from, QStringLiteral("sqlite_sequence"), QStringLiteral("name, seq"),
+    (void)SalvageRows(from.handle(), QStringLiteral("sqlite_sequence"), QStringLiteral("name, seq"),
                       [&](sqlite3_stmt* row) {
-                          for (sqlite3_stmt* s : {add.get(), raise.get()}) {
-                              sqlite3_bind_value(s, 1, sqlite3_column_value(row, 1));
-                              sqlite3_bind_value(s, 2, sqlite3_column_value(row, 2));
-                              sqlite3_step(s);
-                              sqlite3_reset(s);
+                          for (Statement* s : {&*add, &*raise}) {
+                              bindRow(*s, row, 2);
+                              (void)s->run();
+                              s->reset();
                           }
                       });
 }
@@ -148,11 +142,10 @@ NoteResult<Salvage> openDamaged(const QString& path) {
     salvage.from = OpenForSalvage(path);
     if (!salvage.from)
         return salvage.from.error();
-    salvage.schema = readSchema(salvage.from->handle());
+    salvage.schema = readSchema(*salvage.from);
     if (salvage.schema.empty()) {
         if (auto plain = OpenForSalvage(path, false)) {
-            if (std::vector<SchemaEntry> plainSchema = readSchema(plain->handle());
-                !plainSchema.empty()) {
+            if (std::vector<SchemaEntry> plainSchema = readSchema(*plain); !plainSchema.empty()) {
                 salvage.from = std::move(plain);
                 salvage.schema = std::move(plainSchema);
             }
@@ -260,11 +253,11 @@ NoteResult<NoteRepair> RepairNoteDb(const QString& path, const QDateTime& now) {
 
     NoteRepair repair;
     {
-        sqlite3* raw = nullptr;
-        sqlite3_open_v2(fresh.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
-        NoteDb into(raw);
-        if (!raw || ApplyNoteKey(raw) != SQLITE_OK || !exec(raw, QStringLiteral("BEGIN"))) {
-            into = NoteDb(nullptr);
+        auto into = OpenNoteDb(fresh);
+        auto transaction = into ? Transaction::Begin(*into, Transaction::Mode::Immediate)
+                                : NoteResult<Transaction>(into.error());
+        if (!transaction) {
+            into = NoteError{NoteErrorKind::Open, QString()}; // closes the new file
             removeWithJournal(fresh);
             return NoteError{NoteErrorKind::Storage, QStringLiteral("cannot write the new file")};
         }
@@ -272,24 +265,24 @@ NoteResult<NoteRepair> RepairNoteDb(const QString& path, const QDateTime& now) {
             if (entry.type != QLatin1String("table") ||
                 entry.name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive))
                 continue;
-            const int copied = copyTable(from->handle(), raw, entry);
+            const int copied = copyTable(*from, *into, entry);
             if (copied >= 0)
                 repair.rows.insert(entry.name, copied);
         }
-        carrySequences(from->handle(), raw);
+        carrySequences(*from, *into);
         // Indexes, views and triggers of our own tables; the memo table's index is there already.
         for (const SchemaEntry& entry : schema) {
             if (entry.type != QLatin1String("table") && !entry.sql.isEmpty() &&
                 repair.rows.contains(entry.table))
-                exec(raw, entry.sql);
+                exec(*into, entry.sql);
         }
-        if (auto version = prepare(from->handle(), QStringLiteral("PRAGMA user_version"));
-            version && sqlite3_step(version.get()) == SQLITE_ROW &&
-            sqlite3_column_int(version.get(), 0) > 1)
-            exec(raw, QStringLiteral("PRAGMA user_version = %1")
-                          .arg(sqlite3_column_int(version.get(), 0)));
-        if (!exec(raw, QStringLiteral("COMMIT"))) {
-            into = NoteDb(nullptr);
+        if (auto version = Prepare(*from, "PRAGMA user_version"); version) {
+            if (const auto row = version->step();
+                row && *row && version->integer(0).value_or(0) > 1)
+                exec(*into, QStringLiteral("PRAGMA user_version = %1").arg(*version->integer(0)));
+        }
+        if (!transaction->commit()) {
+            into = NoteError{NoteErrorKind::Open, QString()}; // the commit ended the transaction
             removeWithJournal(fresh);
             return NoteError{NoteErrorKind::Storage, QStringLiteral("cannot finish the new file")};
         }
@@ -319,7 +312,7 @@ int CountRepairableMemos(const QString& path) {
     if (table == salvage->schema.end())
         return 0;
     // The columns the repair copies: those of the delivered memo table the damaged one has.
-    const QStringList source = columnsOf(salvage->from->handle(), table->name);
+    const QStringList source = columnsOf(*salvage->from, table->name);
     QStringList columns;
     for (const char* column : {"id", "sdate", "stitle", "scontent", "stip"}) {
         if (source.contains(QLatin1String(column)))
