@@ -16,10 +16,10 @@ namespace {
 
 const QString kTitle = QStringLiteral("提示");
 
-// "note.db.bak-20261212（2026-12-12 的备份）"
+// "2026-12-12 的 note.db.bak-20261212"
 QString backupName(const NoteBackup& backup) {
-    return QStringLiteral("%1（%2 的备份）")
-        .arg(QFileInfo(backup.path).fileName(), backup.day.toString(Qt::ISODate));
+    return QStringLiteral("%1 的 %2")
+        .arg(backup.day.toString(Qt::ISODate), QFileInfo(backup.path).fileName());
 }
 
 // The box after a repair or restore, or after it failed.
@@ -51,7 +51,7 @@ void OfferNoteRepair(QWidget* parent, const NoteDamage& damage) {
         const NoteBackup& backup = *rescue.backup;
         const QString offer =
             QStringLiteral("备忘录数据库已损坏：\n%1\n\n"
-                           "修复只能保存 %2 条备忘录，而最新的可用备份 %3 中有 %4 条。\n\n"
+                           "修复只能保存 %2 条备忘录，而最新的可用备份（%3）中有 %4 条。\n\n"
                            "现在用这个备份恢复吗？恢复后，损坏的文件改名为 "
                            "%5.damaged-日期-时间 保留在旁边；备份之后添加或更改的备忘录"
                            "不在备份中，但仍留在损坏的文件里。\n"
@@ -67,7 +67,7 @@ void OfferNoteRepair(QWidget* parent, const NoteDamage& damage) {
     }
 
     const QString backupLine = rescue.backup
-                                   ? QStringLiteral("最新的可用备份 %1 中有 %2 条备忘录。\n")
+                                   ? QStringLiteral("最新的可用备份是 %1，其中有 %2 条备忘录。\n")
                                          .arg(backupName(*rescue.backup))
                                          .arg(rescue.backup->memos)
                                    : QStringLiteral("旁边没有可用的备份。\n");
