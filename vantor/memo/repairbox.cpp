@@ -67,10 +67,10 @@ void OfferNoteRepair(QWidget* parent, const NoteDamage& damage) {
     }
 
     const QString backupLine = rescue.backup
-                                   ? QStringLiteral("最新的可用备份是 %1，其中有 %2 条备忘录。\n")
+                                   ? QStringLiteral("最新的可用备份是 %1，其中有 %2 条备忘录。\n\n")
                                          .arg(backupName(*rescue.backup))
                                          .arg(rescue.backup->memos)
-                                   : QStringLiteral("旁边没有可用的备份。\n");
+                                   : QStringLiteral("旁边没有可用的备份。\n\n");
     const QString question =
         QStringLiteral("备忘录数据库已损坏：\n%1\n\n%2"
                        "现在修复吗？修复时，所有还能读出的备忘录（%3 条）都会复制到一个新的 %4 "
