@@ -646,6 +646,20 @@ TEST_F(MemoViews, ABackupThatKeepsMoreIsOfferedBeforeTheRepair) {
     }
 }
 
+// The first time the program asks for its memo book, what killed runs left beside it goes: a
+// repair's new file and a daily copy's journal of processes that no longer run.
+TEST_F(MemoViews, TheFirstUseOfTheMemoBookClearsWhatKilledRunsLeft) {
+    const QStringList left = {QStringLiteral("note.db.repair-2147483632"),
+                              QStringLiteral("note.db.bak-20261210.new-2147483632-journal")};
+    for (const QString& name : left) {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(memo::NoteDbPath(), path_);
+    EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("note.db*")}, QDir::Files),
+              QStringList{QStringLiteral("note.db")});
+}
+
 // Today's hint on a memo book that turns out damaged: the user is asked about the repair, and not
 // told a second time by an error box of the hint.
 TEST_F(MemoViews, TodaysHintLeavesADamagedBookToTheRepairQuestion) {
