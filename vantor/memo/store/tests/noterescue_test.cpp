@@ -2,6 +2,7 @@
 // restoring a backup, a repair, restore or daily copy stopped at every step, and the modes of
 // every file the memo book consists of.
 
+#include "damagedfiles.h"
 #include "notebackup.h"
 #include "notecheck.h"
 #include "notefiles.h"
@@ -36,16 +37,11 @@ namespace {
 
 constexpr int kMemos = 300;
 
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
+using damagedfiles::Bytes;
 
+// Writes a memo file as the store would have made it: private.
 void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-    file.close();
+    damagedfiles::Write(path, bytes);
     ASSERT_TRUE(notefs::MakePrivate(path));
 }
 
@@ -71,17 +67,13 @@ QByteArray MakeFile(const QString& folder, int memos) {
 }
 
 // The first kilobyte overwritten: the salt and the schema are gone, so nothing can be repaired.
-QByteArray HeadDamaged(QByteArray bytes) {
-    for (int i = 0; i < 1024; ++i)
-        bytes[i] = char(0x5a);
-    return bytes;
+QByteArray HeadDamaged(const QByteArray& bytes) {
+    return damagedfiles::Overwrite(bytes, 0, 1024);
 }
 
 // Half a kilobyte overwritten in the middle: a few memos are lost, the rest can be repaired.
-QByteArray MiddleDamaged(QByteArray bytes) {
-    for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 512; ++i)
-        bytes[i] = char(0x5a);
-    return bytes;
+QByteArray MiddleDamaged(const QByteArray& bytes) {
+    return damagedfiles::Overwrite(bytes, bytes.size() / 2, 512);
 }
 
 // The files of the folder, by name.
