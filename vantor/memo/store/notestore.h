@@ -12,10 +12,13 @@
 
 namespace vantor::memo {
 
-// The memo book lives in one encrypted SQLite file, "note.db" beside the program, with the table
-// `beiwang`. No connection stays open: every operation opens the file, runs one statement and
-// closes it again, so that two running copies of the program can share the file. The file is
-// delivered with the program and never created here.
+// The memo book lives in one encrypted SQLite file, "note.db" in the data folder, with the table
+// `beiwang`. No connection stays open: every operation opens the file (through notesql.h), runs
+// one statement and closes it again, so that two running copies of the program can share the
+// file. The file is provided by the data-folder rules and never created here.
+//
+// On a file found damaged the reads show what can still be read, and every write is refused
+// with a Damaged error (nothing written) until a repair has replaced the file.
 
 // One sentence in plain Chinese that tells the user what failed; a message about the file names
 // the folder that holds it.

@@ -7,7 +7,9 @@
 #include "notefiles.h"
 #include "notestore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -357,8 +359,12 @@ TEST_F(MemoViews, AMissingMemoFileIsToldEverywhereButWhileStarting) {
     QTest::mouseClick(editor->cmdadd, Qt::LeftButton); // adding
     const QStringList texts = messageTexts();
     ASSERT_EQ(texts.size(), 3);
-    for (const QString& text : texts)
+    // Each names the folder the memo book belongs in.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path_).absolutePath());
+    for (const QString& text : texts) {
         EXPECT_TRUE(text.contains(cannotOpen)) << text.toStdString();
+        EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    }
     EXPECT_EQ(editor->txttitle->text(), QStringLiteral("保留"));
     EXPECT_FALSE(QFile::exists(path_));
     EXPECT_EQ(memo::TodayNoteCount(), std::nullopt);

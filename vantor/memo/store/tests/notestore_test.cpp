@@ -1,6 +1,7 @@
 #include "notefiles.h"
 #include "notestore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -206,6 +207,26 @@ TEST_F(NoteStore, EveryOperationReportsAMissingFileAndNeverCreatesIt) {
               NoteErrorKind::Open);
     EXPECT_EQ(RemoveNote(alsoMissing, QStringLiteral("1")).error().kind, NoteErrorKind::Open);
     EXPECT_FALSE(QFileInfo::exists(alsoMissing));
+}
+
+// A message about the memo book names the folder the book was looked for in (the data folder,
+// wherever the rules put it), not the program's folder.
+TEST_F(NoteStore, MessagesAboutTheFileNameItsFolder) {
+    const QString folder = dir_.filePath(QStringLiteral("data/数据"));
+    const QString missing = folder + QStringLiteral("/note.db");
+    const auto read = ReadLatestNotes(missing);
+    ASSERT_FALSE(read.ok());
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString opened = DescribeNoteError(read.error());
+    EXPECT_TRUE(opened.contains(shown)) << opened.toStdString();
+    EXPECT_FALSE(opened.contains(QStringLiteral("程序目录"))) << opened.toStdString();
+
+    for (const NoteErrorKind kind : {NoteErrorKind::Key, NoteErrorKind::Table, NoteErrorKind::Busy,
+                                     NoteErrorKind::Storage, NoteErrorKind::Damaged}) {
+        const QString text = DescribeNoteError({kind, QStringLiteral("engine words"), missing});
+        EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("note.db"))) << text.toStdString();
+    }
 }
 
 TEST_F(NoteStore, AFileWithAnotherKeyIsAKeyErrorAndStaysUntouched) {
