@@ -1,8 +1,9 @@
 #include "agendastore.h"
 
 #include "notebackup.h"
-#include "notecheck.h"
 #include "notelimits.h"
+#include "notesalvage.h"
+#include "notesql.h"
 #include "occurrences.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <memory>
 
 namespace vantor::agenda {
 
@@ -21,13 +21,11 @@ using memo::NoteDb;
 using memo::NoteError;
 using memo::NoteErrorKind;
 using memo::NoteResult;
+using memo::NoteRow;
+using memo::Statement;
+using memo::Transaction;
 
 namespace {
-
-struct StatementDeleter {
-    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
 constexpr char kYearlySolar[] = "yearly-solar";
 constexpr char kYearlyLunar[] = "yearly-lunar";
@@ -35,51 +33,30 @@ constexpr char kYearlyLunar[] = "yearly-lunar";
 // The columns every read selects, in this order; the rule is NULL for a memo without one.
 constexpr char kColumns[] = "b.id, b.sdate, b.stitle, b.scontent, b.stip";
 
-NoteResult<Statement> prepare(const NoteDb& db, const QByteArray& sql) {
-    sqlite3_stmt* raw = nullptr;
-    const int rc = sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &raw, nullptr);
-    Statement statement(raw);
-    if (rc != SQLITE_OK)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
-    return statement;
+NoteResult<Statement> prepare(const NoteDb& db, QByteArrayView sql) {
+    return memo::Prepare(db, sql);
 }
 
-NoteResult<void> exec(const NoteDb& db, const char* sql) {
-    const int rc = sqlite3_exec(db.handle(), sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
-    return {};
-}
-
-void bindText(sqlite3_stmt* statement, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()),
-                      SQLITE_TRANSIENT);
-}
-
-QString columnText(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+// A text column; NULL reads as empty.
+QString columnText(const NoteRow& row, int column) {
+    return row.text(column).value_or(QString());
 }
 
 NoteResult<bool> tableExists(const NoteDb& db, const char* name) {
     auto statement = prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     if (!statement)
         return statement.error();
-    sqlite3_bind_text(statement->get(), 1, name, -1, SQLITE_STATIC);
-    const int rc = sqlite3_step(statement->get());
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    return memo::NoteErrorFromEngine(db.handle(), rc);
+    if (auto bound = statement->bind(1, QString::fromLatin1(name)); !bound)
+        return bound.error();
+    return statement->step();
 }
 
 // A stored date: the fixed forms this program writes are read directly (the calendar reads a
 // thousand of them for every page), anything else the way the memo book reads dates.
-std::optional<memo::NoteDate> columnDate(sqlite3_stmt* statement, int column) {
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-    const int size = sqlite3_column_bytes(statement, column);
+std::optional<memo::NoteDate> columnDate(const NoteRow& row, int column) {
+    const QByteArrayView stored = row.utf8(column);
+    const char* text = stored.data();
+    const int size = static_cast<int>(stored.size());
     const auto number = [text](int at, int digits) {
         int value = 0;
         for (int i = at; i < at + digits; ++i) {
@@ -116,40 +93,43 @@ NoteResult<std::vector<AgendaItem>> readRows(const NoteDb& db, const QByteArray&
     auto statement = prepare(db, sql);
     if (!statement)
         return statement.error();
-    sqlite3_stmt* s = statement->get();
-    for (int i = 0; i < texts.size(); ++i)
-        bindText(s, i + 1, texts[i]);
+    Statement& s = *statement;
+    for (int i = 0; i < texts.size(); ++i) {
+        if (auto bound = s.bind(i + 1, texts[i]); !bound)
+            return bound.error();
+    }
     std::vector<AgendaItem> items;
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-        if (sqlite3_column_type(s, 0) == SQLITE_NULL || sqlite3_column_type(s, 1) == SQLITE_NULL)
+    for (;;) {
+        auto row = s.step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            return items;
+        if (s.isNull(0) || s.isNull(1))
             continue;
         const std::optional<memo::NoteDate> date = readDate(s);
         if (!date)
             continue;
         AgendaItem item;
-        item.id = sqlite3_column_int64(s, 0);
+        item.id = *s.integer(0);
         item.date = date->day;
         item.time = date->time;
         fill(s, item);
         items.push_back(std::move(item));
     }
-    if (rc != SQLITE_DONE)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
-    return items;
 }
 
 // Runs a query whose columns are kColumns and then the rule; keeps the rows whose date reads.
 NoteResult<std::vector<AgendaItem>> readItems(const NoteDb& db, const QByteArray& sql,
                                               const QStringList& texts = {}) {
     return readRows(
-        db, sql, texts, [](sqlite3_stmt* s) { return memo::ParseNoteDate(columnText(s, 1)); },
-        [](sqlite3_stmt* s, AgendaItem& item) {
+        db, sql, texts, [](const NoteRow& s) { return memo::ParseNoteDate(columnText(s, 1)); },
+        [](const NoteRow& s, AgendaItem& item) {
             item.title = columnText(s, 2);
             item.content = columnText(s, 3);
             item.remind = columnText(s, 4) == QStringLiteral("是");
-            if (sqlite3_column_type(s, 5) != SQLITE_NULL)
-                item.repeat = RepeatFromRuleText(columnText(s, 5));
+            if (const auto rule = s.text(5))
+                item.repeat = RepeatFromRuleText(*rule);
         });
 }
 
@@ -167,22 +147,23 @@ NoteResult<bool> hasDateCopy(const NoteDb& db) {
     auto statement = prepare(db, "PRAGMA table_info(memo_repeat)");
     if (!statement)
         return statement.error();
-    int rc;
-    while ((rc = sqlite3_step(statement->get())) == SQLITE_ROW) {
-        if (columnText(statement->get(), 1) == QLatin1String("sdate"))
+    for (;;) {
+        auto row = statement->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            return false;
+        if (columnText(*statement, 1) == QLatin1String("sdate"))
             return true;
     }
-    if (rc != SQLITE_DONE)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
-    return false;
 }
 
 // A memo as the occurrence rules need it: id, date, time and rule, nothing of its texts.
 NoteResult<std::vector<AgendaItem>> readBare(const NoteDb& db, const QByteArray& sql,
                                              const QStringList& texts, bool withRule) {
     return readRows(
-        db, sql, texts, [](sqlite3_stmt* s) { return columnDate(s, 1); },
-        [withRule](sqlite3_stmt* s, AgendaItem& item) {
+        db, sql, texts, [](const NoteRow& s) { return columnDate(s, 1); },
+        [withRule](const NoteRow& s, AgendaItem& item) {
             if (withRule)
                 item.repeat = RepeatFromRuleText(columnText(s, 2));
         });
@@ -205,11 +186,9 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
     std::vector<AgendaOccurrence> found;
     // One read transaction for all the statements: the file is locked and its first page read
     // once, not once for every look-up.
-    if (auto begun = exec(db, "BEGIN"); !begun)
-        return begun.error();
-    const std::unique_ptr<sqlite3, void (*)(sqlite3*)> endRead(db.handle(), [](sqlite3* handle) {
-        sqlite3_exec(handle, "COMMIT", nullptr, nullptr, nullptr);
-    });
+    auto read = Transaction::Begin(db, Transaction::Mode::Deferred);
+    if (!read)
+        return read.error();
     auto hasRepeat = tableExists(db, "memo_repeat");
     if (!hasRepeat)
         return hasRepeat.error();
@@ -287,15 +266,18 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
         const bool check = unchecked && o.item.repeat != Repeat::None;
         if (!(withTitles && !texts.contains(id)) && !(check && !believed.contains(id)))
             continue;
-        sqlite3_stmt* s = lookup->get();
-        sqlite3_reset(s);
-        if (!withTitles)
-            bindText(s, 1, storedDate(o.item));
-        sqlite3_bind_int64(s, 2, id);
-        const int rc = sqlite3_step(s);
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return memo::NoteErrorFromEngine(db.handle(), rc);
-        const bool exists = rc == SQLITE_ROW;
+        Statement& s = *lookup;
+        s.reset();
+        if (!withTitles) {
+            if (auto bound = s.bind(1, storedDate(o.item)); !bound)
+                return bound.error();
+        }
+        if (auto bound = s.bind(2, id); !bound)
+            return bound.error();
+        const auto row = s.step();
+        if (!row)
+            return row.error();
+        const bool exists = *row;
         if (check)
             believed.insert(id,
                             exists && columnDate(s, 0) == memo::NoteDate{o.item.date, o.item.time});
@@ -341,18 +323,18 @@ bool earlier(const AgendaOccurrence& a, const AgendaOccurrence& b) {
 // What every write does first, inside its transaction: the rule table exists, and no row of a
 // memo that is gone stays behind (neither a rule nor a remembered reminder).
 NoteResult<void> prepareWrite(const NoteDb& db) {
-    if (auto done = exec(db, "CREATE TABLE IF NOT EXISTS memo_repeat ("
-                             " id INTEGER PRIMARY KEY, rule TEXT NOT NULL, sdate TEXT);"
-                             "DELETE FROM memo_repeat WHERE id NOT IN (SELECT id FROM beiwang)");
+    if (auto done = db.exec("CREATE TABLE IF NOT EXISTS memo_repeat ("
+                            " id INTEGER PRIMARY KEY, rule TEXT NOT NULL, sdate TEXT);"
+                            "DELETE FROM memo_repeat WHERE id NOT IN (SELECT id FROM beiwang)");
         !done)
         return done;
     auto copy = hasDateCopy(db);
     if (!copy)
         return copy.error();
     if (!*copy) {
-        if (auto added = exec(db, "ALTER TABLE memo_repeat ADD COLUMN sdate TEXT;"
-                                  "UPDATE memo_repeat SET sdate ="
-                                  " (SELECT sdate FROM beiwang WHERE beiwang.id = memo_repeat.id)");
+        if (auto added = db.exec("ALTER TABLE memo_repeat ADD COLUMN sdate TEXT;"
+                                 "UPDATE memo_repeat SET sdate ="
+                                 " (SELECT sdate FROM beiwang WHERE beiwang.id = memo_repeat.id)");
             !added)
             return added;
     }
@@ -360,7 +342,7 @@ NoteResult<void> prepareWrite(const NoteDb& db) {
     if (!reminded)
         return reminded.error();
     if (*reminded)
-        return exec(db, "DELETE FROM memo_reminded WHERE id NOT IN (SELECT id FROM beiwang)");
+        return db.exec("DELETE FROM memo_reminded WHERE id NOT IN (SELECT id FROM beiwang)");
     return {};
 }
 
@@ -371,22 +353,26 @@ NoteResult<void> writeRule(const NoteDb& db, qint64 id, Repeat repeat, const QSt
                                         " VALUES (?1, ?2, ?3)");
     if (!statement)
         return statement.error();
-    sqlite3_bind_int64(statement->get(), 1, id);
+    if (auto bound = statement->bind(1, id); !bound)
+        return bound;
     if (!none) {
-        bindText(statement->get(), 2, RepeatRuleText(repeat));
-        bindText(statement->get(), 3, sdate);
+        if (auto bound = statement->bind(2, RepeatRuleText(repeat)); !bound)
+            return bound;
+        if (auto bound = statement->bind(3, sdate); !bound)
+            return bound;
     }
-    if (const int rc = sqlite3_step(statement->get()); rc != SQLITE_DONE)
-        return memo::NoteErrorFromEngine(db.handle(), rc);
-    return {};
+    return statement->run();
 }
 
 // Binds the four written columns of beiwang to ?1 ... ?4.
-void bindColumns(sqlite3_stmt* s, const AgendaItem& item) {
-    bindText(s, 1, storedDate(item));
-    bindText(s, 2, item.title);
-    bindText(s, 3, item.content);
-    bindText(s, 4, item.remind ? QStringLiteral("是") : QStringLiteral("否"));
+NoteResult<void> bindColumns(Statement& s, const AgendaItem& item) {
+    const QString columns[] = {storedDate(item), item.title, item.content,
+                               item.remind ? QStringLiteral("是") : QStringLiteral("否")};
+    for (int i = 0; i < 4; ++i) {
+        if (auto bound = s.bind(i + 1, columns[i]); !bound)
+            return bound;
+    }
+    return {};
 }
 
 NoteError invalidDate(const AgendaItem& item) {
@@ -404,36 +390,84 @@ std::optional<NoteError> unwritable(const AgendaItem& item) {
     return std::nullopt;
 }
 
-// Opens the memo file as the store's own operations do: the file is checked for damage before
-// the first operation of the process.
-NoteResult<NoteDb> openChecked(const QString& path) {
-    memo::CheckNoteDbOnce(path);
-    return memo::OpenNoteDb(path);
-}
-
-// Runs `write` inside one immediate transaction: all of it is kept, or none.
+// Runs `write` inside one immediate transaction: all of it is kept, or none. A file known
+// damaged is not written into.
 template <typename T, typename Write>
 NoteResult<T> inTransaction(const QString& path, Write write) {
-    auto db = openChecked(path);
+    auto db = memo::OpenNoteBook(path, memo::NoteAccess::Write);
     if (!db)
         return db.error();
     memo::BackUpBeforeWriting(path);
-    if (auto begun = exec(*db, "BEGIN IMMEDIATE"); !begun)
-        return begun.error();
-    NoteResult<T> result = [&]() -> NoteResult<T> {
-        if (auto ready = prepareWrite(*db); !ready)
-            return ready.error();
-        return write(*db);
-    }();
-    if (result) {
-        if (auto committed = exec(*db, "COMMIT"); !committed) {
-            sqlite3_exec(db->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-            return committed.error();
-        }
-    } else {
-        sqlite3_exec(db->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-    }
+    auto transaction = Transaction::Begin(*db, Transaction::Mode::Immediate);
+    if (!transaction)
+        return transaction.error();
+    if (auto ready = prepareWrite(*db); !ready)
+        return ready.error();
+    NoteResult<T> result = write(*db);
+    if (!result)
+        return result;
+    if (auto committed = transaction->commit(); !committed)
+        return committed.error();
     return result;
+}
+
+// Every memo of a damaged file that can still be read, with its rule, in id order: what is left
+// of the memo table, and of the rule table (a rule whose rows are lost reads as no rule).
+NoteResult<std::vector<AgendaItem>> salvageItems(const QString& path) {
+    auto db = memo::OpenForSalvage(path);
+    if (!db)
+        return db.error();
+    QHash<qint64, Repeat> rules;
+    (void)memo::SalvageRows(db->handle(), QStringLiteral("memo_repeat"), QStringLiteral("id, rule"),
+                            [&](sqlite3_stmt* s) {
+                                const NoteRow row(s);
+                                if (const auto id = row.integer(1))
+                                    rules.insert(*id, RepeatFromRuleText(columnText(row, 2)));
+                            });
+    std::vector<AgendaItem> items;
+    const auto read = memo::SalvageRows(
+        db->handle(), QStringLiteral("beiwang"),
+        QStringLiteral("id, sdate, stitle, scontent, stip"), [&](sqlite3_stmt* s) {
+            const NoteRow row(s);
+            const auto id = row.integer(1);
+            const auto date = row.isNull(2) ? std::nullopt : columnDate(row, 2);
+            if (!id || !date)
+                return;
+            AgendaItem item;
+            item.id = *id;
+            item.date = date->day;
+            item.time = date->time;
+            item.title = columnText(row, 3);
+            item.content = columnText(row, 4);
+            item.remind = columnText(row, 5) == QStringLiteral("是");
+            item.repeat = rules.value(*id, Repeat::None);
+            items.push_back(std::move(item));
+        });
+    if (!read)
+        return read.error();
+    std::sort(items.begin(), items.end(),
+              [](const AgendaItem& a, const AgendaItem& b) { return a.id < b.id; });
+    return items;
+}
+
+// What collect() finds, from what is left of a damaged file.
+NoteResult<std::vector<AgendaOccurrence>>
+collectAroundDamage(const QString& path, const QDate& from, const QDate& to, AgendaDetail detail) {
+    auto items = salvageItems(path);
+    if (!items)
+        return items.error();
+    std::vector<AgendaOccurrence> found;
+    for (AgendaItem& item : *items) {
+        if (detail != AgendaDetail::Full) {
+            item.content.clear();
+            item.remind = false;
+            if (detail == AgendaDetail::Dates)
+                item.title.clear();
+        }
+        for (const QDate& day : Occurrences(item, from, to))
+            found.push_back({day, item});
+    }
+    return found;
 }
 
 } // namespace
@@ -459,36 +493,42 @@ Repeat RepeatFromRuleText(const QString& text) {
 }
 
 NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path) {
-    auto db = openChecked(path);
-    if (!db)
-        return db.error();
-    auto hasRepeat = tableExists(*db, "memo_repeat");
-    if (!hasRepeat)
-        return hasRepeat.error();
-    QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
-    sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
-                      : ", NULL FROM beiwang b";
-    sql += " ORDER BY b.id";
-    return readItems(*db, sql);
+    return memo::ReadNoteBook<std::vector<AgendaItem>>(
+        path,
+        [](const NoteDb& db) -> NoteResult<std::vector<AgendaItem>> {
+            auto hasRepeat = tableExists(db, "memo_repeat");
+            if (!hasRepeat)
+                return hasRepeat.error();
+            QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
+            sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
+                              : ", NULL FROM beiwang b";
+            sql += " ORDER BY b.id";
+            return readItems(db, sql);
+        },
+        [&] { return salvageItems(path); });
 }
 
 NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id) {
-    auto db = openChecked(path);
-    if (!db)
-        return db.error();
-    auto hasRepeat = tableExists(*db, "memo_repeat");
-    if (!hasRepeat)
-        return hasRepeat.error();
-    QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
-    sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
-                      : ", NULL FROM beiwang b";
-    sql += " WHERE b.id = ?1";
-    auto items = readItems(*db, sql, {QString::number(id)});
+    auto items = memo::ReadNoteBook<std::vector<AgendaItem>>(
+        path,
+        [id](const NoteDb& db) -> NoteResult<std::vector<AgendaItem>> {
+            auto hasRepeat = tableExists(db, "memo_repeat");
+            if (!hasRepeat)
+                return hasRepeat.error();
+            QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
+            sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
+                              : ", NULL FROM beiwang b";
+            sql += " WHERE b.id = ?1";
+            return readItems(db, sql, {QString::number(id)});
+        },
+        [&] { return salvageItems(path); });
     if (!items)
         return items.error();
-    if (items->empty())
+    const auto it = std::find_if(items->begin(), items->end(),
+                                 [id](const AgendaItem& item) { return item.id == id; });
+    if (it == items->end())
         return NoteError{NoteErrorKind::NoSuchRow, QStringLiteral("no memo with id %1").arg(id)};
-    return std::move(items->front());
+    return std::move(*it);
 }
 
 NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item) {
@@ -499,10 +539,11 @@ NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item)
                                   " VALUES (?1, ?2, ?3, ?4)");
         if (!insert)
             return insert.error();
-        bindColumns(insert->get(), item);
-        if (const int rc = sqlite3_step(insert->get()); rc != SQLITE_DONE)
-            return memo::NoteErrorFromEngine(db.handle(), rc);
-        const qint64 id = sqlite3_last_insert_rowid(db.handle());
+        if (auto bound = bindColumns(*insert, item); !bound)
+            return bound.error();
+        if (auto added = insert->run(); !added)
+            return added.error();
+        const qint64 id = db.lastInsertId();
         if (auto ruled = writeRule(db, id, item.repeat, storedDate(item)); !ruled)
             return ruled.error();
         return id;
@@ -517,11 +558,13 @@ NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item) {
                                   " stip = ?4 WHERE id = ?5");
         if (!update)
             return update.error();
-        bindColumns(update->get(), item);
-        sqlite3_bind_int64(update->get(), 5, item.id);
-        if (const int rc = sqlite3_step(update->get()); rc != SQLITE_DONE)
-            return memo::NoteErrorFromEngine(db.handle(), rc);
-        if (sqlite3_changes(db.handle()) == 0)
+        if (auto bound = bindColumns(*update, item); !bound)
+            return bound;
+        if (auto bound = update->bind(5, item.id); !bound)
+            return bound;
+        if (auto changed = update->run(); !changed)
+            return changed;
+        if (db.changes() == 0)
             return NoteError{NoteErrorKind::NoSuchRow,
                              QStringLiteral("no memo with id %1").arg(item.id)};
         return writeRule(db, item.id, item.repeat, storedDate(item));
@@ -532,10 +575,9 @@ NoteResult<std::vector<AgendaOccurrence>> ReadAgendaBetween(const QString& path,
                                                             const QDate& to, AgendaDetail detail) {
     if (!from.isValid() || !to.isValid() || from > to)
         return std::vector<AgendaOccurrence>{};
-    auto db = openChecked(path);
-    if (!db)
-        return db.error();
-    auto found = collect(*db, from, to, detail);
+    auto found = memo::ReadNoteBook<std::vector<AgendaOccurrence>>(
+        path, [&](const NoteDb& db) { return collect(db, from, to, detail); },
+        [&] { return collectAroundDamage(path, from, to, detail); });
     if (!found)
         return found.error();
     std::sort(found->begin(), found->end(), earlier);
@@ -556,10 +598,9 @@ NoteResult<std::vector<AgendaItem>> ReadAgendaOn(const QString& path, const QDat
 NoteResult<int> CountAgendaOn(const QString& path, const QDate& day) {
     if (!day.isValid())
         return 0;
-    auto db = openChecked(path);
-    if (!db)
-        return db.error();
-    const auto found = collect(*db, day, day, AgendaDetail::Dates);
+    const auto found = memo::ReadNoteBook<std::vector<AgendaOccurrence>>(
+        path, [&](const NoteDb& db) { return collect(db, day, day, AgendaDetail::Dates); },
+        [&] { return collectAroundDamage(path, day, day, AgendaDetail::Dates); });
     if (!found)
         return found.error();
     return static_cast<int>(found->size());
@@ -580,11 +621,12 @@ NoteResult<std::vector<qint64>> AppendAgendaItems(const QString& path,
             std::vector<qint64> ids;
             ids.reserve(items.size());
             for (const AgendaItem& item : items) {
-                sqlite3_reset(insert->get());
-                bindColumns(insert->get(), item);
-                if (const int rc = sqlite3_step(insert->get()); rc != SQLITE_DONE)
-                    return memo::NoteErrorFromEngine(db.handle(), rc);
-                ids.push_back(sqlite3_last_insert_rowid(db.handle()));
+                insert->reset();
+                if (auto bound = bindColumns(*insert, item); !bound)
+                    return bound.error();
+                if (auto added = insert->run(); !added)
+                    return added.error();
+                ids.push_back(db.lastInsertId());
                 if (auto ruled = writeRule(db, ids.back(), item.repeat, storedDate(item)); !ruled)
                     return ruled.error();
             }

@@ -21,6 +21,10 @@ namespace vantor::agenda {
 // A deleted memo's rule row is left behind by the memo book's delete; readers ignore rows whose
 // memo is gone (or no longer has the copied date), and every write here drops them, and the
 // remembered reminders of memos that are gone.
+//
+// As with the memo book's own operations, the reads of a damaged file show what can still be
+// read (the memos and rules on pages that are sound), and every write is refused with a Damaged
+// error and writes nothing.
 
 // Every memo whose date can be read, with its repeat rule, in id order.
 memo::NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path);

@@ -112,7 +112,8 @@ QString ProvideNoteDb(const QString& target, const QStringList& templatePlaces) 
     {
         QTemporaryFile out(folder + QStringLiteral("/.note.db.XXXXXX"));
         out.setAutoRemove(false);
-        if (!out.open())
+        // Private whatever the umask: the copy becomes the user's memo book.
+        if (!out.open() || !out.setPermissions(QFile::ReadOwner | QFile::WriteOwner))
             return QStringLiteral("无法写入：%1").arg(out.errorString());
         temporaryName = out.fileName();
         QByteArray chunk;

@@ -1,6 +1,7 @@
 #include "icalendar.h"
 
 #include "lunarcalendar.h"
+#include "notesql.h"
 #include "occurrences.h"
 
 #include <QDateTime>
@@ -287,6 +288,10 @@ ImportReport ImportIntoNoteDb(const QString& notePath, const ParsedCalendar& cal
     auto existing = agenda::ReadAgenda(notePath);
     if (!existing) {
         report.failure = existing.error();
+        // A book that cannot even be read around its damage is no more written into than one
+        // that can: the refusal says so.
+        if (memo::IsNoteDbDamaged(notePath))
+            report.failure->kind = memo::NoteErrorKind::Damaged;
         return report;
     }
     QSet<QPair<QDate, QString>> known;
@@ -372,9 +377,14 @@ FileOutcome ImportCalendarFile(const QString& notePath, const QString& icsPath) 
     if (!parsed.calendar)
         return {false, parsed.error};
     const ImportReport report = ImportIntoNoteDb(notePath, *parsed.calendar);
-    if (report.failure)
+    if (report.failure) {
+        // The refusal of a damaged book says itself that nothing was written.
+        if (report.failure->kind == memo::NoteErrorKind::Damaged)
+            return {false, QStringLiteral("日历文件没有导入：%1")
+                               .arg(memo::DescribeNoteError(*report.failure))};
         return {false, QStringLiteral("日历文件没有导入：%1没有导入任何内容。")
                            .arg(memo::DescribeNoteError(*report.failure))};
+    }
     return {true, DescribeImport(report)};
 }
 

@@ -8,6 +8,7 @@
 #include "messages.h"
 #include "notecheck.h"
 #include "notelimits.h"
+#include "noterepair.h"
 #include "notestore.h"
 #include "nowsource.h"
 #include "repairbox.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -63,7 +65,17 @@ bool hasLongRun(const QString& text) {
 } // namespace
 
 QString NoteDbPath() {
-    return NoteDbFile();
+    const QString path = NoteDbFile();
+    // The one place where what killed runs left beside the memo book is cleared away: every part
+    // of the program (lists, agenda, marks, reminders, import and export) asks here before it
+    // first opens the file, and the data folder has just been settled. The store itself stays
+    // free of it, so that tools and tests see exactly the files they made.
+    static QSet<QString> cleaned;
+    if (!cleaned.contains(path)) {
+        cleaned.insert(path);
+        CleanUpNoteFolder(path);
+    }
+    return path;
 }
 
 std::optional<int> TodayNoteCount() {

@@ -12,7 +12,9 @@ namespace vantor::reminders {
 // one row per memo id and occurrence), so that a restart does not show them again. An older
 // note.db without the table reads as "nothing shown yet"; the table is made on the first write.
 // Rows of memos deleted meanwhile are dropped on each write and never matter to readers, who
-// look up only the ids of memos that exist.
+// look up only the ids of memos that exist. In a damaged file the rows that can still be read
+// count as shown (a table that cannot be read at all as nothing shown), and nothing is recorded
+// until the file is repaired.
 
 // The text that names one occurrence: the moment it is due, "yyyy-MM-ddTHH:mm:ss". A memo whose
 // date or time is edited is due at another moment and reminds again.

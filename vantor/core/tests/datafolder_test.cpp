@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -182,8 +183,13 @@ protected:
 };
 
 TEST_F(InstalledProgram, FirstUseCopiesTheTemplateIntoTheUsersDataFolder) {
+    const mode_t mask = ::umask(022);
     EXPECT_EQ(vantor::NoteDbFile(), path("data/vantor/note.db"));
+    ::umask(mask);
     EXPECT_EQ(contentOf(path("data/vantor/note.db")), QByteArray("empty template"));
+    // The user's memo book is private even though the umask lets others read new files.
+    EXPECT_EQ(QFile::permissions(path("data/vantor/note.db")),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(vantor::SettingsFolder(), path("config/vantor/"));
     EXPECT_TRUE(QFileInfo(path("config/vantor")).isDir());
     EXPECT_TRUE(messages_.empty());

@@ -1,12 +1,8 @@
 #include "notecheck.h"
 
-#include "notesalvage.h"
-
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
-
-#include <sqlite3.h>
 
 #include <mutex>
 
@@ -34,10 +30,6 @@ Watch& watch() {
 
 QString key(const QString& path) {
     return QFileInfo(path).absoluteFilePath();
-}
-
-QString engineText(sqlite3* db, int rc) {
-    return QStringLiteral("SQLite %1: %2").arg(rc).arg(QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
 // Runs the check and records what it found; tells the listener of damage not told before.
@@ -69,45 +61,43 @@ NoteResult<std::optional<NoteDamage>> CheckNoteDb(const QString& path) {
     auto db = OpenNoteDb(path);
     if (!db)
         return db.error();
-    sqlite3* handle = db->handle();
     const auto damaged = [&](const QString& detail) {
         return std::optional<NoteDamage>(NoteDamage{path, detail});
     };
+    // The error of a check that could not run; damage when the engine's words say so.
+    const auto failed = [&](const NoteError& error) -> NoteResult<std::optional<NoteDamage>> {
+        if (IsDamageCode(error.code))
+            return damaged(error.detail);
+        if (error.kind == NoteErrorKind::Busy)
+            return error;
+        return NoteError{NoteErrorKind::Storage, error.detail, path, error.code};
+    };
 
-    sqlite3_stmt* check = nullptr;
-    int rc = sqlite3_prepare_v2(handle, "PRAGMA quick_check", -1, &check, nullptr);
     QStringList problems;
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(check)) == SQLITE_ROW) {
-            const QString line =
-                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)));
+    {
+        auto check = Prepare(*db, "PRAGMA quick_check");
+        if (!check)
+            return failed(check.error());
+        for (;;) {
+            auto row = check->step();
+            if (!row)
+                return problems.isEmpty() ? failed(row.error())
+                                          : damaged(problems.join(QLatin1Char('\n')));
+            if (!*row)
+                break;
+            const QString line = check->text(0).value_or(QString());
             if (line != QLatin1String("ok") && problems.size() < 5)
                 problems << line;
         }
     }
-    const QString failure = rc == SQLITE_DONE ? QString() : engineText(handle, rc);
-    sqlite3_finalize(check);
     if (!problems.isEmpty())
         return damaged(problems.join(QLatin1Char('\n')));
-    if (rc != SQLITE_DONE) {
-        if (IsDamageCode(rc))
-            return damaged(failure);
-        const int primary = rc & 0xff;
-        return NoteError{primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-                             ? NoteErrorKind::Busy
-                             : NoteErrorKind::Storage,
-                         failure};
-    }
 
     // Every page is sound; a file without the memo table (an empty file is one) has lost it.
-    sqlite3_stmt* table = nullptr;
-    rc = sqlite3_prepare_v2(handle,
-                            "SELECT count(*) FROM sqlite_master"
-                            " WHERE type = 'table' AND name = 'beiwang'",
-                            -1, &table, nullptr);
-    const bool present =
-        rc == SQLITE_OK && sqlite3_step(table) == SQLITE_ROW && sqlite3_column_int(table, 0) == 1;
-    sqlite3_finalize(table);
+    auto table = Prepare(*db, "SELECT count(*) FROM sqlite_master"
+                              " WHERE type = 'table' AND name = 'beiwang'");
+    const auto found = table ? table->step() : NoteResult<bool>(table.error());
+    const bool present = found && *found && table->integer(0) == 1;
     if (!present)
         return damaged(QStringLiteral("no memo table"));
     return std::optional<NoteDamage>();

@@ -1,5 +1,6 @@
 #include "notecreate.h"
 
+#include "notefs.h"
 #include "notekey.h"
 
 #include <sqlite3.h>
@@ -22,10 +23,16 @@ constexpr char kSchema[] = "BEGIN;"
 } // namespace
 
 bool CreateNoteDb(const QString& path, QString* error) {
+    // Made private first: the engine keeps the mode of a file that exists and gives its journal
+    // the same mode.
+    if (!notefs::CreatePrivate(path)) {
+        if (error)
+            *error = QStringLiteral("cannot create the file");
+        return false;
+    }
     sqlite3* db = nullptr;
     // SQLite takes file names in UTF-8 on every platform.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc == SQLITE_OK)
         rc = ApplyNoteKey(db);
     char* message = nullptr;

@@ -16,12 +16,12 @@ namespace {
 struct StatementDeleter {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using RawStatement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
 
-Statement prepare(sqlite3* db, const QString& sql, int* rc) {
+RawStatement prepare(sqlite3* db, const QString& sql, int* rc) {
     sqlite3_stmt* raw = nullptr;
     *rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &raw, nullptr);
-    return Statement(raw);
+    return RawStatement(raw);
 }
 
 NoteError failure(sqlite3* db, int rc) {
@@ -38,22 +38,17 @@ QString QuoteIdentifier(const QString& name) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-bool IsDamageCode(int rc) {
-    const int primary = rc & 0xff;
-    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
-}
-
 NoteResult<NoteDb> OpenForSalvage(const QString& path, bool keyed) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
-    NoteDb db(raw);
+    NoteDb db(raw, path);
     if (rc != SQLITE_OK)
-        return NoteError{NoteErrorKind::Open, QString::fromUtf8(sqlite3_errstr(rc))};
+        return NoteError{NoteErrorKind::Open, QString::fromUtf8(sqlite3_errstr(rc)), path};
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, kNoteBusyTimeoutMs);
     if (keyed) {
         if (const int keyRc = ApplyNoteKey(raw); keyRc != SQLITE_OK)
-            return NoteError{NoteErrorKind::Key, QString::fromUtf8(sqlite3_errstr(keyRc))};
+            return NoteError{NoteErrorKind::Key, QString::fromUtf8(sqlite3_errstr(keyRc)), path};
     }
     // Lets the engine read the schema of a file cut short, and carry on past schema entries it
     // cannot parse. The connection is read-only, so nothing is ever written through it.
@@ -67,10 +62,10 @@ NoteResult<int> SalvageRows(sqlite3* db, const QString& table, const QString& co
         QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid >= ?1 ORDER BY rowid")
             .arg(columns, QuoteIdentifier(table));
     int rc = SQLITE_OK;
-    Statement scan = prepare(db, scanSql, &rc);
+    RawStatement scan = prepare(db, scanSql, &rc);
     if (rc != SQLITE_OK) {
         // A table without rowids is read straight through, up to the first damage.
-        Statement plain = prepare(
+        RawStatement plain = prepare(
             db, QStringLiteral("SELECT NULL, %1 FROM %2").arg(columns, QuoteIdentifier(table)),
             &rc);
         if (rc != SQLITE_OK)
@@ -82,7 +77,7 @@ NoteResult<int> SalvageRows(sqlite3* db, const QString& table, const QString& co
         }
         return count;
     }
-    Statement probe = prepare(db, scanSql + QStringLiteral(" LIMIT 1"), &rc);
+    RawStatement probe = prepare(db, scanSql + QStringLiteral(" LIMIT 1"), &rc);
     if (rc != SQLITE_OK)
         return failure(db, rc);
 

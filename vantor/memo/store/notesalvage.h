@@ -3,7 +3,7 @@
 // Reading what is left of a damaged memo file. Used by the check, the repair and the reads that
 // go around damage; not part of the store's interface.
 
-#include "notestore.h"
+#include "notesql.h"
 
 #include <QString>
 
@@ -27,11 +27,5 @@ NoteResult<int> SalvageRows(sqlite3* db, const QString& table, const QString& co
 
 // "name" quoted as an SQL identifier.
 QString QuoteIdentifier(const QString& name);
-
-// An engine failure sorted into the kinds the store's callers tell apart.
-NoteError NoteErrorFrom(sqlite3* db, int rc);
-
-// Whether an engine result code means the file itself is damaged (or not a memo file at all).
-bool IsDamageCode(int rc);
 
 } // namespace vantor::memo

@@ -7,7 +7,9 @@
 #include "notefiles.h"
 #include "notestore.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -356,8 +359,12 @@ TEST_F(MemoViews, AMissingMemoFileIsToldEverywhereButWhileStarting) {
     QTest::mouseClick(editor->cmdadd, Qt::LeftButton); // adding
     const QStringList texts = messageTexts();
     ASSERT_EQ(texts.size(), 3);
-    for (const QString& text : texts)
+    // Each names the folder the memo book belongs in.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(path_).absolutePath());
+    for (const QString& text : texts) {
         EXPECT_TRUE(text.contains(cannotOpen)) << text.toStdString();
+        EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    }
     EXPECT_EQ(editor->txttitle->text(), QStringLiteral("保留"));
     EXPECT_FALSE(QFile::exists(path_));
     EXPECT_EQ(memo::TodayNoteCount(), std::nullopt);
@@ -541,6 +548,122 @@ TEST_F(MemoViews, ADamagedMemoBookIsToldOnceAndRepairedOnlyWhenAsked) {
             EXPECT_EQ(host_->ListView1->topLevelItemCount(), 296);
         }
     }
+}
+
+// A memo book whose first kilobyte is damaged (nothing can be repaired) beside a daily copy of
+// its 300 memos: the first question offers the copy, naming it and both counts; "是" restores
+// it, "否" leads to the repair question, which names the copy too.
+TEST_F(MemoViews, ABackupThatKeepsMoreIsOfferedBeforeTheRepair) {
+    std::vector<std::pair<QString, QString>> memos;
+    for (int i = 1; i <= 300; ++i)
+        memos.push_back({QStringLiteral("第%1条").arg(i), QStringLiteral("内容")});
+    InsertRaw(path_, memos);
+    const QString backup = path_ + QStringLiteral(".bak-20261210");
+    ASSERT_TRUE(QFile::copy(path_, backup));
+    QByteArray damaged;
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        damaged = file.readAll();
+        damaged.replace(0, 1024, QByteArray(1024, 'Z'));
+    }
+    const QString offer =
+        QStringLiteral("备忘录数据库已损坏：\n%1\n\n"
+                       "修复只能保存 0 条备忘录，而最新的可用备份（2026-12-10 的 "
+                       "note.db.bak-20261210）中有 300 条。\n\n"
+                       "现在用这个备份恢复吗？恢复后，损坏的文件改名为 note.db.damaged-日期-时间 "
+                       "保留在旁边；备份之后添加或更改的备忘录不在备份中，但仍留在损坏的文件里。\n"
+                       "选“否”则可以改为修复。")
+            .arg(QDir::toNativeSeparators(path_));
+    const QString repairQuestion =
+        QStringLiteral(
+            "备忘录数据库已损坏：\n%1\n\n"
+            "最新的可用备份是 2026-12-10 的 note.db.bak-20261210，其中有 300 条备忘录。\n\n"
+            "现在修复吗？修复时，所有还能读出的备忘录（0 条）都会复制到一个新的 note.db "
+            "中，损坏的文件改名为 note.db.damaged-日期-时间 保留在旁边。\n"
+            "选“否”则文件保持原样，列表只显示还能读出的备忘录。")
+            .arg(QDir::toNativeSeparators(path_));
+
+    struct Case {
+        const char* what;
+        std::vector<bool> answers;
+        QStringList asked;
+        QString told; // the start of the box after it; empty: none
+        int memos;    // in note.db afterwards; -1: the damaged file is still there
+    } cases[] = {
+        {"restored",
+         {true},
+         {offer},
+         QStringLiteral("备忘录数据库已从备份恢复，现有 300 条备忘录。"),
+         300},
+        {"repaired",
+         {false, true},
+         {offer, repairQuestion},
+         QStringLiteral("备忘录数据库已修复，保存了 0 条备忘录。"),
+         0},
+        {"left as it is", {false, false}, {offer, repairQuestion}, QString(), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            QFile file(path_);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(file.write(damaged), damaged.size());
+        }
+        std::vector<MessageRecord> questions;
+        SetQuestionSink([&](const MessageRecord& m) {
+            questions.push_back(m);
+            return c.answers.at(std::min(questions.size(), c.answers.size()) - 1);
+        });
+        messages_.clear();
+        memo::ForgetNoteDbCheck(path_);
+        host_->SSTab1->setCurrentIndex(0);
+        host_->SSTab1->setCurrentIndex(MemoTab::kMemoTab);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return qsizetype(questions.size()) == c.asked.size(); }, 5000));
+        QTest::qWait(50);
+        QStringList asked;
+        for (const MessageRecord& m : questions)
+            asked << m.text;
+        EXPECT_EQ(asked.join(u"\n----\n").toStdString(), c.asked.join(u"\n----\n").toStdString());
+        // The list, which can read nothing, may say so in a box of its own; the outcome of the
+        // answers is the last box.
+        const QStringList told = messageTexts();
+        const auto outcome = std::find_if(told.begin(), told.end(), [](const QString& text) {
+            return text.startsWith(QStringLiteral("备忘录数据库已"));
+        });
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(outcome, told.end()) << told.join(u'|').toStdString();
+        } else {
+            ASSERT_EQ(outcome, told.end() - 1) << told.join(u'|').toStdString();
+            EXPECT_TRUE(outcome->startsWith(c.told)) << outcome->toStdString();
+        }
+        if (c.memos < 0) {
+            QFile file(path_);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(file.readAll() == damaged);
+        } else {
+            EXPECT_EQ(notefiles::RowCount(path_), c.memos);
+            EXPECT_EQ(host_->ListView1->topLevelItemCount(), std::min(c.memos, 300));
+        }
+        for (const QString& name :
+             QDir(dir_.path()).entryList({QStringLiteral("note.db.damaged-*")}))
+            QFile::remove(dir_.filePath(name));
+    }
+}
+
+// The first time the program asks for its memo book, what killed runs left beside it goes: a
+// repair's new file and a daily copy's journal of processes that no longer run.
+TEST_F(MemoViews, TheFirstUseOfTheMemoBookClearsWhatKilledRunsLeft) {
+    const QStringList left = {QStringLiteral("note.db.repair-2147483632"),
+                              QStringLiteral("note.db.bak-20261210.new-2147483632-journal")};
+    for (const QString& name : left) {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    EXPECT_EQ(memo::NoteDbPath(), path_);
+    EXPECT_EQ(QDir(dir_.path()).entryList({QStringLiteral("note.db*")}, QDir::Files),
+              QStringList{QStringLiteral("note.db")});
 }
 
 // Today's hint on a memo book that turns out damaged: the user is asked about the repair, and not

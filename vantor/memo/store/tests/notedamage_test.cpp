@@ -2,6 +2,7 @@
 // daily copies. The damaged files are made from one good file by overwriting, cutting or
 // replacing it.
 
+#include "damagedfiles.h"
 #include "notebackup.h"
 #include "notecheck.h"
 #include "notefiles.h"
@@ -23,71 +24,7 @@ using namespace vantor::memo;
 
 namespace {
 
-// Runs statements on the file, keyed (or plain), and fails the test on any error.
-void Exec(const QString& path, const QString& sql, bool keyed = true) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db,
-                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-              SQLITE_OK);
-    if (keyed) {
-        ASSERT_EQ(ApplyNoteKey(db), SQLITE_OK);
-    }
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &message);
-    const QString text = QString::fromUtf8(message ? message : "");
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << text.toStdString();
-}
-
-QByteArray Bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-constexpr int kMemos = 2000;
-constexpr int kRepeats = 400;
-
-// The good file: 2000 memos, one a day from 2021-01-01 on (so the newest memos sit in the last
-// pages), and a table of our own beside the memo table, as later versions add.
-QString MakeGoodFile(const QString& folder) {
-    const QString path = QDir(folder).filePath(QStringLiteral("good.db"));
-    EXPECT_EQ(notefiles::RunTool({path}), 0);
-    QString sql = QStringLiteral("BEGIN;"
-                                 "CREATE TABLE memo_repeat (id INTEGER PRIMARY KEY,"
-                                 " rule TEXT NOT NULL);");
-    for (int i = 1; i <= kRepeats; ++i)
-        sql += QStringLiteral("INSERT INTO memo_repeat VALUES (%1, 'yearly');").arg(i * 5);
-    for (int i = 1; i <= kMemos; ++i) {
-        sql += QStringLiteral(
-                   "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
-                   " VALUES ('%1', '第%2条', '内容 %2，写得长一些，好让每页只放下几条。', '是');")
-                   .arg(DayText(QDate(2021, 1, 1).addDays(i - 1)))
-                   .arg(i);
-    }
-    sql += QStringLiteral("COMMIT;");
-    Exec(path, sql);
-    return path;
-}
-
-// One way to damage the good file.
-struct Damage {
-    const char* name;
-    std::function<QByteArray(const QByteArray& good)> make;
-    bool plain; // a plain SQLite file instead of the good one
-};
-
-QByteArray Overwrite(QByteArray bytes, qsizetype at, qsizetype length) {
-    for (qsizetype i = at; i < at + length && i < bytes.size(); ++i)
-        bytes[i] = char(0x5a);
-    return bytes;
-}
+using namespace damagedfiles;
 
 // What the store makes of one damaged file.
 struct DamageCase {
@@ -108,35 +45,11 @@ std::ostream& operator<<(std::ostream& out, const DamageCase& c) {
 
 const std::vector<DamageCase>& Cases() {
     static const std::vector<DamageCase> cases = {
-        {{"middle", [](const QByteArray& good) { return Overwrite(good, good.size() / 2, 512); },
-          false},
-         std::nullopt,
-         20,
-         QStringLiteral("2026-06-23"),
-         1991,
-         400},
-        {{"newest pages",
-          [](const QByteArray& good) { return Overwrite(good, good.size() - 3 * 1024, 3 * 1024); },
-          false},
-         std::nullopt,
-         20,
-         QStringLiteral("2026-06-13"),
-         1990,
-         400},
-        {{"truncated", [](const QByteArray& good) { return good.left(good.size() * 2 / 3); },
-          false},
-         std::nullopt,
-         20,
-         QStringLiteral("2024-08-25"),
-         1333,
-         400},
-        {{"zero-length", [](const QByteArray&) { return QByteArray(); }, false},
-         NoteErrorKind::Table,
-         0,
-         QString(),
-         0,
-         0},
-        {{"plain SQLite", nullptr, true}, NoteErrorKind::Key, 0, QString(), 3, 0},
+        {kMiddle, std::nullopt, 20, QStringLiteral("2026-06-23"), 1991, 400},
+        {kNewestPages, std::nullopt, 20, QStringLiteral("2026-06-13"), 1990, 400},
+        {kTruncated, std::nullopt, 20, QStringLiteral("2024-08-25"), 1333, 400},
+        {kZeroLength, NoteErrorKind::Table, 0, QString(), 0, 0},
+        {kPlain, NoteErrorKind::Key, 0, QString(), 3, 0},
     };
     return cases;
 }
@@ -151,18 +64,7 @@ protected:
 
     void SetUp() override {
         path_ = dir_.filePath(QStringLiteral("note.db"));
-        const Damage& damage = GetParam().damage;
-        if (damage.plain) {
-            Exec(path_,
-                 QStringLiteral("CREATE TABLE beiwang (id INTEGER PRIMARY KEY, sdate TEXT,"
-                                " stitle TEXT, scontent TEXT, stip TEXT);"
-                                "INSERT INTO beiwang VALUES (7, '2026-12-01', 'a', 'x', '是');"
-                                "INSERT INTO beiwang VALUES (8, '2026-12-02', 'b', 'y', '否');"
-                                "INSERT INTO beiwang VALUES (9, '2026-12-03', 'c', 'z', '是');"),
-                 false);
-        } else {
-            Write(path_, damage.make(good_));
-        }
+        MakeDamagedFile(GetParam().damage, good_, path_);
         damaged_ = Bytes(path_);
         SetNoteDamageListener([this](const NoteDamage& d) { told_.push_back(d); });
     }
@@ -217,6 +119,7 @@ TEST_P(DamagedFile, DamageFoundBeforeAnyoneListenedIsToldToTheFirstListener) {
 
 TEST_P(DamagedFile, RepairSavesEveryReadableRowAndKeepsTheDamagedFile) {
     const DamageCase& c = GetParam();
+    EXPECT_EQ(CountRepairableMemos(path_), c.memosSaved);
     const auto repair = RepairNoteDb(path_, QDateTime(QDate(2026, 12, 12), QTime(9, 5, 7)));
     ASSERT_TRUE(repair.ok()) << repair.error().detail.toStdString();
     EXPECT_EQ(repair->memos, c.memosSaved);
@@ -238,9 +141,7 @@ TEST_P(DamagedFile, RepairSavesEveryReadableRowAndKeepsTheDamagedFile) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFile, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<DamageCase>& info) {
-                             QString name = QString::fromLatin1(info.param.damage.name);
-                             name.remove(QLatin1Char(' ')).remove(QLatin1Char('-'));
-                             return name.toStdString();
+                             return TestName(info.param.damage);
                          });
 
 class DailyCopies : public notefiles::NoteFileTest {

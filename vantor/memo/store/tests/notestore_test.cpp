@@ -1,6 +1,7 @@
 #include "notefiles.h"
 #include "notestore.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -208,6 +209,26 @@ TEST_F(NoteStore, EveryOperationReportsAMissingFileAndNeverCreatesIt) {
     EXPECT_FALSE(QFileInfo::exists(alsoMissing));
 }
 
+// A message about the memo book names the folder the book was looked for in (the data folder,
+// wherever the rules put it), not the program's folder.
+TEST_F(NoteStore, MessagesAboutTheFileNameItsFolder) {
+    const QString folder = dir_.filePath(QStringLiteral("data/数据"));
+    const QString missing = folder + QStringLiteral("/note.db");
+    const auto read = ReadLatestNotes(missing);
+    ASSERT_FALSE(read.ok());
+    const QString shown = QDir::toNativeSeparators(folder);
+    const QString opened = DescribeNoteError(read.error());
+    EXPECT_TRUE(opened.contains(shown)) << opened.toStdString();
+    EXPECT_FALSE(opened.contains(QStringLiteral("程序目录"))) << opened.toStdString();
+
+    for (const NoteErrorKind kind : {NoteErrorKind::Key, NoteErrorKind::Table, NoteErrorKind::Busy,
+                                     NoteErrorKind::Storage, NoteErrorKind::Damaged}) {
+        const QString text = DescribeNoteError({kind, QStringLiteral("engine words"), missing});
+        EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("note.db"))) << text.toStdString();
+    }
+}
+
 TEST_F(NoteStore, AFileWithAnotherKeyIsAKeyErrorAndStaysUntouched) {
     const QString other = dir_.filePath(QStringLiteral("other.db"));
     sqlite3* otherDb = nullptr;
@@ -228,8 +249,8 @@ TEST_F(NoteStore, AFileWithAnotherKeyIsAKeyErrorAndStaysUntouched) {
     EXPECT_EQ(CountTodayNotes(other).error().kind, NoteErrorKind::Key);
     EXPECT_EQ(
         AppendNote(other, QStringLiteral("2026-12-12"), {}, {}, QStringLiteral("是")).error().kind,
-        NoteErrorKind::Key);
-    EXPECT_EQ(RemoveNote(other, QStringLiteral("1")).error().kind, NoteErrorKind::Key);
+        NoteErrorKind::Damaged); // a file that is no memo file of ours is never written into
+    EXPECT_EQ(RemoveNote(other, QStringLiteral("1")).error().kind, NoteErrorKind::Damaged);
     QFile after(other);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
@@ -245,7 +266,7 @@ TEST_F(NoteStore, AFileWithoutTheMemoTableIsATableError) {
     EXPECT_EQ(CountTodayNotes(bare).error().kind, NoteErrorKind::Table);
     EXPECT_EQ(
         AppendNote(bare, QStringLiteral("2026-12-12"), {}, {}, QStringLiteral("是")).error().kind,
-        NoteErrorKind::Table);
+        NoteErrorKind::Damaged);
     EXPECT_EQ(QFileInfo(bare).size(), 0);
 }
 

@@ -7,6 +7,7 @@
 // with it, the existing file is left alone and the tool succeeds (the build runs it that way).
 
 #include "notecreate.h"
+#include "notefs.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -59,8 +60,9 @@ int main(int argc, char** argv) {
         QFile::remove(temporary);
         return 1;
     }
-    // rename() refuses to replace a file that appeared meanwhile.
-    if (!QFile::rename(temporary, target)) {
+    // The rename refuses to replace a file that appeared meanwhile.
+    namespace notefs = vantor::memo::notefs;
+    if (!notefs::SyncFile(temporary) || !notefs::RenameNoReplace(temporary, target)) {
         QFile::remove(temporary);
         if (ifMissing && QFileInfo::exists(target))
             return 0;
