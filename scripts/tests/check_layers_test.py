@@ -13,7 +13,7 @@ SCRIPT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))
 LAYERS = """\
 # bottom first
 common/base
-low/a low/b
+no-widgets: low/a low/b
 high
 testsupport
 app torvel
@@ -59,6 +59,10 @@ CASES = {
     "a folder no line names": (
         {"common/base/base.h": "", "extra/x.cpp": '#include "base.h"\n'},
         ["extra: not in scripts/layers.txt"]),
+    "a widget-free folder uses a Qt Widgets header": (
+        {"low/a/a.cpp": '#include <qwidget.h>\n', "low/a/tests/t.cpp": '#include <qwidget.h>\n',
+         "high/h.cpp": '#include <qwidget.h>\n'},
+        ["low/a/a.cpp: uses"]),
     "programs kept apart": (
         {"low/a/a.h": "", "torvel/main.cpp": '#include "a.h"\n'},
         ['torvel/main.cpp: #include "a.h" -> low/a/a.h (torvel includes nothing of low)']),
@@ -67,6 +71,10 @@ CASES = {
 
 def make_tree(root, files):
     os.makedirs(os.path.join(root, "scripts"))
+    # Stands in for Qt's widget headers, outside the tree.
+    qt = os.path.join(os.path.dirname(root), "qt", "QtWidgets")
+    os.makedirs(qt)
+    open(os.path.join(qt, "qwidget.h"), "w").close()
     with open(os.path.join(root, "scripts", "layers.txt"), "w") as f:
         f.write(LAYERS)
     folders = sorted({os.path.dirname(p) for p in files if p.endswith(".h")})
@@ -82,6 +90,7 @@ def make_tree(root, files):
             own = os.path.dirname(path)
             dirs = [own] + [d for d in folders if d != own]
             args = ["c++"] + ["-I" + os.path.join(root, d) for d in dirs]
+            args += ["-I" + qt]
             args += ["-c", os.path.join(root, path), "-o", path + ".o"]
             entries.append({"directory": os.path.join(root, "build"), "arguments": args,
                             "file": os.path.join(root, path), "output": path + ".o"})
@@ -93,7 +102,8 @@ def make_tree(root, files):
 class CheckLayers(unittest.TestCase):
     def test_cases(self):
         for name, (files, expected) in CASES.items():
-            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                root = os.path.join(folder, "src")
                 make_tree(root, files)
                 run = subprocess.run([sys.executable, SCRIPT, "--root", root, "--build", "build",
                                       "--preprocess"], capture_output=True, text=True)
