@@ -2,8 +2,8 @@
 
 #include "dbuspower.h"
 #include "form1.h"
+#include "instanceguard.h"
 #include "notifier.h"
-#include "singleinstance.h"
 #include "tray.h"
 
 #ifdef Q_OS_WIN
@@ -98,7 +98,7 @@ int RunProgram(QApplication& app) {
     QApplication::setFont(font);
 
     SystemClock clock;
-    SingleInstance instance;
+    instanceguard::InstanceGuard instance(QStringLiteral("torvel"));
     std::unique_ptr<PowerActions> power = MakePowerActions();
     SystemTrayIcon tray;
     DesktopNotifier notifier([] { return QDBusConnection::sessionBus(); });

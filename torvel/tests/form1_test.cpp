@@ -487,16 +487,15 @@ TEST_F(Form1Test, LeavingWithAPendingActionAsksFirst) {
 // A second start brings the running window forward, from the tray too, and ends quietly.
 TEST_F(Form1Test, SecondStartBringsTheRunningWindowForward) {
     QTemporaryDir dir;
-    const QString lock = dir.filePath("torvel.lock");
     // The running program's listener answers from a thread of its own, so that the second start
     // may wait for it on this one, as it would in a process of its own.
     QThread elsewhere;
     elsewhere.start();
-    auto* first = new torvel::SingleInstance(lock);
+    auto* first = new instanceguard::InstanceGuard("torvel", dir.path());
     first->moveToThread(&elsewhere);
     bool claimed = false;
     QMetaObject::invokeMethod(
-        first, [&] { claimed = first->TryClaim(); }, Qt::BlockingQueuedConnection);
+        first, [&] { claimed = first->Claim(); }, Qt::BlockingQueuedConnection);
     ASSERT_TRUE(claimed);
     Form1 running({&power, &tray, &notifier, &clock, first});
     ASSERT_TRUE(running.Form_Load());
@@ -514,7 +513,7 @@ TEST_F(Form1Test, SecondStartBringsTheRunningWindowForward) {
             ASSERT_TRUE(running.isMinimized());
         }
 
-        torvel::SingleInstance second(lock);
+        instanceguard::InstanceGuard second("torvel", dir.path());
         Form1 later({&power, &tray, &notifier, &clock, &second});
         EXPECT_FALSE(later.Form_Load());
         EXPECT_TRUE(messages.empty()) << "no box when the running one came forward";
@@ -536,7 +535,7 @@ TEST_F(Form1Test, SecondStartThatReachesNobodyIsToldAndEnds) {
     QLockFile held(dir.filePath("torvel.lock"));
     ASSERT_TRUE(held.tryLock(0));
 
-    torvel::SingleInstance second(dir.filePath("torvel.lock"));
+    instanceguard::InstanceGuard second("torvel", dir.path());
     Form1 form({&power, &tray, &notifier, &clock, &second});
     EXPECT_FALSE(form.Form_Load());
     ASSERT_EQ(messages.size(), 1u);
