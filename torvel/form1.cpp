@@ -191,7 +191,7 @@ bool Form1::Form_Load() {
     FillNumbers(combom, 59);
     FillNumbers(combom1, 59);
 
-    const QTime now = services_.clock->now().time();
+    const QTime now = services_.clock->Now().time();
     SetListText(comboh, QString::number(now.hour()));
     SetListText(combom, QString::number(now.minute()));
     SetListText(comboh1, QStringLiteral("0"));

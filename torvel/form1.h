@@ -27,7 +27,7 @@ public:
         PowerActions* power = nullptr;
         TrayIcon* tray = nullptr;
         Notifier* notifier = nullptr; // may be null: no warnings
-        const Clock* clock = nullptr;
+        const clocks::Clock* clock = nullptr;
         instanceguard::InstanceGuard* instance = nullptr; // may be null: no single-instance check
     };
 

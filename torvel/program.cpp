@@ -97,7 +97,7 @@ int RunProgram(QApplication& app) {
     font.setPointSize(9);
     QApplication::setFont(font);
 
-    SystemClock clock;
+    clocks::SystemClock clock;
     instanceguard::InstanceGuard instance(QStringLiteral("torvel"));
     std::unique_ptr<PowerActions> power = MakePowerActions();
     SystemTrayIcon tray;

@@ -122,6 +122,8 @@ bool MakePrivateFolder(const QString& path, QString* problem, Loose loose, unsig
         return fail(problem, QStringLiteral("%1: %2").arg(folder, systemError()));
     if (!S_ISDIR(info.st_mode))
         return fail(problem, QStringLiteral("%1 is not a folder").arg(folder));
+    if (loose == Loose::Leave)
+        return true;
     if (info.st_uid != owner)
         return fail(problem, QStringLiteral("%1 belongs to user %2").arg(folder).arg(info.st_uid));
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0) {

@@ -22,12 +22,13 @@ unsigned CurrentUserId();
 enum class Loose {
     Tighten, // our own folder: its mode becomes 0700
     Refuse,  // a place that must have been private all along: not used
+    Leave,   // a folder shared with other programs of the user: used as it is
 };
 
 // Makes `path` a folder that only `owner` may enter, whatever the umask: missing folders on the
 // way are made with mode 0700, and the last one is set to 0700. An existing last folder must be
-// a folder owned by `owner`; one that group or others may enter is tightened or refused as
-// `loose` says. Refused places must not be links either; an own folder may be a link the user
+// a folder owned by `owner`; one that group or others may enter is tightened, refused or left
+// as `loose` says. Refused places must not be links either; an own folder may be a link the user
 // made to a folder of theirs. False, with the reason in `problem`, when the folder cannot be
 // used. On Windows the folder is only made.
 bool MakePrivateFolder(const QString& path, QString* problem = nullptr,

@@ -1,5 +1,5 @@
+#include "clock.h"
 #include "dbuspower.h"
-#include "fakeclock.h"
 #include "form1.h"
 #include "messages.h"
 #include "privatebus.h"
@@ -21,11 +21,11 @@
 
 #include <vector>
 
+using clocks::FakeClock;
 using torvel::Form1;
 using torvel::MessageIcon;
 using torvel::MessageRecord;
 using torvel::PowerAction;
-using torvel::testing::FakeClock;
 
 namespace {
 

@@ -3,13 +3,13 @@
 #include "addnotefrm.h"
 #include "agendamarks.h"
 #include "agendastore.h"
+#include "clock.h"
 #include "datafolder.h"
 #include "forms.h"
 #include "messages.h"
 #include "notecheck.h"
 #include "notelimits.h"
 #include "notestore.h"
-#include "nowsource.h"
 #include "repairbox.h"
 
 #include <QEvent>
@@ -67,7 +67,7 @@ QString NoteDbPath() {
 }
 
 std::optional<int> TodayNoteCount() {
-    const auto count = agenda::CountAgendaOn(NoteDbPath(), Today());
+    const auto count = agenda::CountAgendaOn(NoteDbPath(), clocks::Today());
     if (!count)
         return std::nullopt;
     return *count;
@@ -101,7 +101,7 @@ void MemoTab::report(const QString& text) {
 }
 
 void MemoTab::TodayNote() {
-    const auto count = agenda::CountAgendaOn(NoteDbPath(), Today());
+    const auto count = agenda::CountAgendaOn(NoteDbPath(), clocks::Today());
     if (!count) {
         // A damaged book is the repair question's to tell.
         if (c_.lbltip->window()->isVisible() && !IsNoteDbDamaged(NoteDbPath()))

@@ -78,6 +78,7 @@ TEST(PrivateFolder, OnlyTheOwnerMayEnterWhateverTheUmask) {
         {"own, world-writable, refused", 0777, Loose::Refuse, false, false, 0777},
         {"foreign, private", 0700, Loose::Refuse, true, false, 0700},
         {"foreign, open, not tightened", 0755, Loose::Tighten, true, false, 0755},
+        {"shared with other programs, left open", 0755, Loose::Leave, false, true, 0755},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -209,7 +209,7 @@ TEST(TrayBalloon, WithoutANotificationAreaTheProgramsOwnWindowShowsTheReminder) 
 
 namespace {
 
-class SetClock : public Clock {
+class SetClock : public clocks::Clock {
 public:
     QDateTime Now() const override { return now; }
     qint64 SteadyMs() const override { return 0; }
