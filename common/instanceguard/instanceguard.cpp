@@ -64,8 +64,14 @@ InstanceGuard::InstanceGuard(QString program, QString folder, QObject* parent)
     : QObject(parent), program_(std::move(program)), folder_(chooseFolder(program_, folder)) {}
 
 InstanceGuard::~InstanceGuard() {
-    // The listener goes before the lock, so that nobody is told to ask a program that is gone.
-    channel_.reset();
+    // The listener and its address go before the lock, so that nobody is told to ask a program
+    // that is gone.
+    if (channel_) {
+        channel_.reset();
+#ifdef Q_OS_LINUX
+        QFile::remove(AddressPath());
+#endif
+    }
 }
 
 QString InstanceGuard::LockPath() const {

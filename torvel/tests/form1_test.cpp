@@ -622,16 +622,16 @@ TEST_F(Form1Test, WithoutATrayHidingKeepsTheWindowInTheTaskBar) {
 // The whole way from the window to the login service, on private buses with a mock logind and a
 // mock notification service: nothing here reaches the machine's own buses.
 TEST(Form1Wiring, DelayedShutdownReachesTheLoginServiceAfterWarning) {
-    torvel::testing::PrivateBus session;
-    torvel::testing::PrivateBus system;
+    testsupport::PrivateBus session;
+    testsupport::PrivateBus system;
     ASSERT_TRUE(session.Started() && system.Started());
     QDBusConnection sessionHost = session.Connect();
     QDBusConnection systemHost = system.Connect();
-    torvel::testing::MockService logind(systemHost, "org.freedesktop.login1",
-                                        "/org/freedesktop/login1");
+    testsupport::MockService logind(systemHost, "org.freedesktop.login1",
+                                    "/org/freedesktop/login1");
     logind.SetAnswer("CanPowerOff", {QStringLiteral("yes"), {}});
-    torvel::testing::MockService notifications(sessionHost, "org.freedesktop.Notifications",
-                                               "/org/freedesktop/Notifications");
+    testsupport::MockService notifications(sessionHost, "org.freedesktop.Notifications",
+                                           "/org/freedesktop/Notifications");
     notifications.SetAnswer("Notify", {QVariant::fromValue(uint(7)), {}});
     ASSERT_TRUE(logind.Registered() && notifications.Registered());
 

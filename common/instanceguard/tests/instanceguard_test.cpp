@@ -1,6 +1,7 @@
 // One running copy per user: the lock in a private place, the later start's request, and what
 // other peers on the socket may and may not do to the running copy.
 
+#include "askfromelsewhere.h"
 #include "instanceguard.h"
 #include "showchannel.h"
 #include "userfolders.h"
@@ -17,10 +18,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <thread>
 
 #include <poll.h>
 #include <signal.h>
@@ -33,17 +32,9 @@
 
 using instanceguard::InstanceGuard;
 using instanceguard::Places;
+using instanceguard::testing::AskFromElsewhere;
 
 namespace {
-
-// Asks as a second start would, from another thread, while this one keeps answering.
-bool AskFromElsewhere(const InstanceGuard& second, int timeoutMs = 5000) {
-    std::atomic<int> result{-1};
-    std::thread asker([&] { result = second.AskRunningToShow(timeoutMs) ? 1 : 0; });
-    const bool done = QTest::qWaitFor([&] { return result >= 0; }, timeoutMs + 2000);
-    asker.join();
-    return done && result == 1;
-}
 
 // A connection to an abstract name as "@name" (only async-signal-safe calls: also used in
 // forked children).
@@ -115,8 +106,14 @@ TEST(InstanceGuard, TheFirstRunsALaterOneAsksItToShow) {
     EXPECT_EQ(shows.size(), 2);
 
     // Another program in the same folder is not in the way.
-    InstanceGuard other("torvel", dir.filePath("run"));
-    EXPECT_TRUE(other.Claim());
+    {
+        InstanceGuard other("torvel", dir.filePath("run"));
+        EXPECT_TRUE(other.Claim());
+        EXPECT_TRUE(QFile::exists(other.AddressPath()));
+    }
+    // Ended, it left no address behind, and the next one runs.
+    EXPECT_FALSE(QFile::exists(dir.filePath("run/torvel.address")));
+    EXPECT_TRUE(InstanceGuard("torvel", dir.filePath("run")).Claim());
 }
 
 // A running copy keeps its lock for days; age alone must not let a second one in.

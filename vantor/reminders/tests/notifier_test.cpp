@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 using namespace vantor::reminders;
-using torvel::testing::MockService;
-using torvel::testing::PrivateBus;
+using testsupport::MockService;
+using testsupport::PrivateBus;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // window forward, from the strip if need be. Two Vantor windows used to stand on top of each
 // other. The guard itself is tested beside its code in common/instanceguard.
 
+#include "askfromelsewhere.h"
 #include "instanceguard.h"
 #include "mainfrm.h"
 #include "messages.h"
@@ -15,21 +16,10 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 using instanceguard::InstanceGuard;
+using instanceguard::testing::AskFromElsewhere;
 
 namespace {
-
-// Asks as a second start would, from another thread, while this one keeps answering.
-bool AskFromElsewhere(const InstanceGuard& second, int timeoutMs = 5000) {
-    std::atomic<int> result{-1};
-    std::thread asker([&] { result = second.AskRunningToShow(timeoutMs) ? 1 : 0; });
-    const bool done = QTest::qWaitFor([&] { return result >= 0; }, timeoutMs + 2000);
-    asker.join();
-    return done && result == 1;
-}
 
 // What the running program does when asked: its main window forward, re-created from the strip
 // when it had been closed, restored when it had been minimised.
