@@ -46,10 +46,8 @@ TEST(DayWatch, ReportsEachNewDayOnce) {
         const char* previousDay; // nullptr: the same day
     };
     const Step steps[] = {
-        {"2026-12-12T23:59:59", nullptr},
-        {"2026-12-13T00:00:00", "2026-12-12"},
-        {"2026-12-13T00:00:01", nullptr},
-        {"2026-12-10T12:00:00", "2026-12-13"},
+        {"2026-12-12T23:59:59", nullptr}, {"2026-12-13T00:00:00", "2026-12-12"},
+        {"2026-12-13T00:00:01", nullptr}, {"2026-12-10T12:00:00", "2026-12-13"},
         {"2026-12-10T12:00:01", nullptr},
     };
     for (const Step& step : steps) {
