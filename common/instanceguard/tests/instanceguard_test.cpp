@@ -495,4 +495,57 @@ TEST(InstanceGuard, AnotherUsersRequestIsNotHeard) {
     EXPECT_EQ(shows.size(), 0);
 }
 
+// Nor is another user's listener believed: one that took the address and answers "shown" does
+// not end a later start as if the running copy had come forward.
+TEST(InstanceGuard, AnotherUsersListenerIsNotBelieved) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "becoming another user needs the administrator";
+    QTemporaryDir dir;
+    InstanceGuard later("Vantor", dir.path());
+    QLockFile held(later.LockPath());
+    ASSERT_TRUE(held.tryLock(0));
+    const QByteArray name = "@Vantor-impostor-" + QByteArray::number(::getpid());
+    QFile address(later.AddressPath());
+    ASSERT_TRUE(address.open(QIODevice::WriteOnly));
+    address.write(name + '\n');
+    address.close();
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t impostor = ::fork();
+    ASSERT_GE(impostor, 0);
+    if (impostor == 0) {
+        // Another user listens at the address and says "shown" to everybody.
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un where{};
+        where.sun_family = AF_UNIX;
+        std::memcpy(where.sun_path + 1, name.constData() + 1, size_t(name.size() - 1));
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&where),
+                   socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()))) != 0 ||
+            ::listen(fd, 8) != 0)
+            ::_exit(3);
+        [[maybe_unused]] const ssize_t written = ::write(ready[1], "x", 1);
+        for (;;) {
+            const int peer = ::accept(fd, nullptr, nullptr);
+            ::send(peer, instanceguard::kShownAnswer, std::strlen(instanceguard::kShownAnswer),
+                   MSG_NOSIGNAL);
+            ::close(peer);
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the impostor did not listen";
+    ::close(ready[0]);
+    // Reached directly, it does answer; the later start does not take its word.
+    const int fd = ConnectTo(name.constData());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Talk(fd, instanceguard::kShowRequest, false), instanceguard::kShownAnswer);
+    ::close(fd);
+    EXPECT_FALSE(AskFromElsewhere(later, 500));
+    ::kill(impostor, SIGKILL);
+    ::waitpid(impostor, nullptr, 0);
+}
+
 } // namespace
