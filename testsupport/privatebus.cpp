@@ -5,7 +5,7 @@
 #include <QMutexLocker>
 #include <QUuid>
 
-namespace torvel::testing {
+namespace testsupport {
 
 PrivateBus::PrivateBus() {
     if (!dir_.isValid())
@@ -143,4 +143,4 @@ bool MockService::handleMessage(const QDBusMessage& message, const QDBusConnecti
     return connection.send(message.createReply());
 }
 
-} // namespace torvel::testing
+} // namespace testsupport

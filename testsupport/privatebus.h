@@ -12,7 +12,7 @@
 
 #include <optional>
 
-namespace torvel::testing {
+namespace testsupport {
 
 // A message bus of the test's own: a dbus-daemon with no service activation, started on a
 // socket in a temporary folder and stopped with the object. Nothing here talks to the machine's
@@ -76,4 +76,4 @@ private:
     QList<QDBusMessage> calls_;
 };
 
-} // namespace torvel::testing
+} // namespace testsupport

@@ -167,7 +167,7 @@ void Form1::CenterOnScreen() {
 
 bool Form1::Form_Load() {
     if (services_.instance) {
-        if (!services_.instance->TryClaim()) {
+        if (!services_.instance->Claim()) {
             // The running one comes forward; only when it cannot be reached is the user told.
             if (!services_.instance->AskRunningToShow()) {
                 ShowMessage(nullptr, QStringLiteral("信息"),
@@ -175,8 +175,8 @@ bool Form1::Form_Load() {
             }
             return false;
         }
-        connect(services_.instance, &SingleInstance::ShowRequested, this, &Form1::BringForward,
-                Qt::UniqueConnection);
+        connect(services_.instance, &instanceguard::InstanceGuard::showRequested, this,
+                &Form1::BringForward, Qt::UniqueConnection);
     }
     Timer1->setInterval(60'000);
     Timer1->start();
@@ -191,7 +191,7 @@ bool Form1::Form_Load() {
     FillNumbers(combom, 59);
     FillNumbers(combom1, 59);
 
-    const QTime now = services_.clock->now().time();
+    const QTime now = services_.clock->Now().time();
     SetListText(comboh, QString::number(now.hour()));
     SetListText(combom, QString::number(now.minute()));
     SetListText(comboh1, QStringLiteral("0"));

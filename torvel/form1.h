@@ -1,9 +1,9 @@
 #pragma once
 
+#include "instanceguard.h"
 #include "notifier.h"
 #include "power.h"
 #include "scheduler.h"
-#include "singleinstance.h"
 #include "tray.h"
 
 #include <QWidget>
@@ -27,8 +27,8 @@ public:
         PowerActions* power = nullptr;
         TrayIcon* tray = nullptr;
         Notifier* notifier = nullptr; // may be null: no warnings
-        const Clock* clock = nullptr;
-        SingleInstance* instance = nullptr; // may be null: no single-instance check
+        const clocks::Clock* clock = nullptr;
+        instanceguard::InstanceGuard* instance = nullptr; // may be null: no single-instance check
     };
 
     explicit Form1(Services services, QWidget* parent = nullptr);

@@ -2,8 +2,8 @@
 
 #include "dbuspower.h"
 #include "form1.h"
+#include "instanceguard.h"
 #include "notifier.h"
-#include "singleinstance.h"
 #include "tray.h"
 
 #ifdef Q_OS_WIN
@@ -97,8 +97,8 @@ int RunProgram(QApplication& app) {
     font.setPointSize(9);
     QApplication::setFont(font);
 
-    SystemClock clock;
-    SingleInstance instance;
+    clocks::SystemClock clock;
+    instanceguard::InstanceGuard instance(QStringLiteral("torvel"));
     std::unique_ptr<PowerActions> power = MakePowerActions();
     SystemTrayIcon tray;
     DesktopNotifier notifier([] { return QDBusConnection::sessionBus(); });

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     qtchinese::Install(app); // Qt's own buttons and dialogs in Chinese
 
     // A second start hands over to the running program and ends.
-    vantor::InstanceGuard instance;
+    instanceguard::InstanceGuard instance(QStringLiteral("Vantor"));
     if (!instance.Claim()) {
         if (!instance.AskRunningToShow())
             std::fprintf(stderr, "Vantor: already running, but it did not answer\n");
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     // exit(), not quit(): quitting would first close the windows, and a closing main window
     // leaves the strip behind. The exit button ends everything at once.
     QObject::connect(&shell, &vantor::Shell::endRequested, &app, [] { QCoreApplication::exit(0); });
-    QObject::connect(&instance, &vantor::InstanceGuard::showRequested, &shell,
+    QObject::connect(&instance, &instanceguard::InstanceGuard::showRequested, &shell,
                      &vantor::Shell::BringForward);
     vantor::mainfrm* window = shell.ShowMain();
     if (quitAfterMemoRead) {

@@ -29,7 +29,7 @@ constexpr int kMemos = 10000;
 constexpr int kRepeating = 1000;
 constexpr int kRounds = 30;
 
-class FixedClock : public reminders::Clock {
+class FixedClock : public clocks::Clock {
 public:
     explicit FixedClock(QDateTime now) : now_(std::move(now)) {}
     QDateTime Now() const override { return now_; }

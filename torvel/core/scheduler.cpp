@@ -203,7 +203,7 @@ bool ShutdownScheduler::ClockMatches(const QDateTime& now, QDateTime* matchedMin
 }
 
 TickResult ShutdownScheduler::Tick() {
-    const QDateTime now = clock_.now();
+    const QDateTime now = clock_.Now();
     TickResult result;
     // The counter stops at its 16-bit limit instead of wrapping, so a delay is matched once.
     const bool counted = minuteTicks_ < std::numeric_limits<std::int16_t>::max();

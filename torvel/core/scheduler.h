@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clock.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -10,18 +12,6 @@ namespace torvel {
 
 // What a fired or immediate action does to the session.
 enum class PowerAction { Shutdown, Restart, Logoff };
-
-// The wall clock, injected so that tests can run days of ticks in milliseconds.
-class Clock {
-public:
-    virtual ~Clock() = default;
-    virtual QDateTime now() const = 0;
-};
-
-class SystemClock : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
 
 // The six entries of the action list, in the order the window shows them.
 QStringList ActionTexts();
@@ -59,7 +49,8 @@ struct TickResult {
 // timer and calls Tick() on each of its timeouts.
 class ShutdownScheduler {
 public:
-    explicit ShutdownScheduler(const Clock& clock) : clock_(clock) {}
+    // The wall clock is injected, so that tests can run days of ticks in milliseconds.
+    explicit ShutdownScheduler(const clocks::Clock& clock) : clock_(clock) {}
 
     // Why activation with this input would arm an action that can never happen, or nothing.
     static std::optional<QString> Problem(const ActivationInput& input);
@@ -82,7 +73,7 @@ public:
 private:
     bool ClockMatches(const QDateTime& now, QDateTime* matchedMinute) const;
 
-    const Clock& clock_;
+    const clocks::Clock& clock_;
     QString targetTime_;
     std::int16_t delayMinutes_ = 0;
     std::int16_t minuteTicks_ = 0;

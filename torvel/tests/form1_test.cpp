@@ -1,5 +1,5 @@
+#include "clock.h"
 #include "dbuspower.h"
-#include "fakeclock.h"
 #include "form1.h"
 #include "messages.h"
 #include "privatebus.h"
@@ -21,11 +21,11 @@
 
 #include <vector>
 
+using clocks::FakeClock;
 using torvel::Form1;
 using torvel::MessageIcon;
 using torvel::MessageRecord;
 using torvel::PowerAction;
-using torvel::testing::FakeClock;
 
 namespace {
 
@@ -487,16 +487,15 @@ TEST_F(Form1Test, LeavingWithAPendingActionAsksFirst) {
 // A second start brings the running window forward, from the tray too, and ends quietly.
 TEST_F(Form1Test, SecondStartBringsTheRunningWindowForward) {
     QTemporaryDir dir;
-    const QString lock = dir.filePath("torvel.lock");
     // The running program's listener answers from a thread of its own, so that the second start
     // may wait for it on this one, as it would in a process of its own.
     QThread elsewhere;
     elsewhere.start();
-    auto* first = new torvel::SingleInstance(lock);
+    auto* first = new instanceguard::InstanceGuard("torvel", dir.path());
     first->moveToThread(&elsewhere);
     bool claimed = false;
     QMetaObject::invokeMethod(
-        first, [&] { claimed = first->TryClaim(); }, Qt::BlockingQueuedConnection);
+        first, [&] { claimed = first->Claim(); }, Qt::BlockingQueuedConnection);
     ASSERT_TRUE(claimed);
     Form1 running({&power, &tray, &notifier, &clock, first});
     ASSERT_TRUE(running.Form_Load());
@@ -514,7 +513,7 @@ TEST_F(Form1Test, SecondStartBringsTheRunningWindowForward) {
             ASSERT_TRUE(running.isMinimized());
         }
 
-        torvel::SingleInstance second(lock);
+        instanceguard::InstanceGuard second("torvel", dir.path());
         Form1 later({&power, &tray, &notifier, &clock, &second});
         EXPECT_FALSE(later.Form_Load());
         EXPECT_TRUE(messages.empty()) << "no box when the running one came forward";
@@ -536,7 +535,7 @@ TEST_F(Form1Test, SecondStartThatReachesNobodyIsToldAndEnds) {
     QLockFile held(dir.filePath("torvel.lock"));
     ASSERT_TRUE(held.tryLock(0));
 
-    torvel::SingleInstance second(dir.filePath("torvel.lock"));
+    instanceguard::InstanceGuard second("torvel", dir.path());
     Form1 form({&power, &tray, &notifier, &clock, &second});
     EXPECT_FALSE(form.Form_Load());
     ASSERT_EQ(messages.size(), 1u);
@@ -623,16 +622,16 @@ TEST_F(Form1Test, WithoutATrayHidingKeepsTheWindowInTheTaskBar) {
 // The whole way from the window to the login service, on private buses with a mock logind and a
 // mock notification service: nothing here reaches the machine's own buses.
 TEST(Form1Wiring, DelayedShutdownReachesTheLoginServiceAfterWarning) {
-    torvel::testing::PrivateBus session;
-    torvel::testing::PrivateBus system;
+    testsupport::PrivateBus session;
+    testsupport::PrivateBus system;
     ASSERT_TRUE(session.Started() && system.Started());
     QDBusConnection sessionHost = session.Connect();
     QDBusConnection systemHost = system.Connect();
-    torvel::testing::MockService logind(systemHost, "org.freedesktop.login1",
-                                        "/org/freedesktop/login1");
+    testsupport::MockService logind(systemHost, "org.freedesktop.login1",
+                                    "/org/freedesktop/login1");
     logind.SetAnswer("CanPowerOff", {QStringLiteral("yes"), {}});
-    torvel::testing::MockService notifications(sessionHost, "org.freedesktop.Notifications",
-                                               "/org/freedesktop/Notifications");
+    testsupport::MockService notifications(sessionHost, "org.freedesktop.Notifications",
+                                           "/org/freedesktop/Notifications");
     notifications.SetAnswer("Notify", {QVariant::fromValue(uint(7)), {}});
     ASSERT_TRUE(logind.Registered() && notifications.Registered());
 

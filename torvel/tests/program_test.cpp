@@ -24,9 +24,10 @@ TEST(TorvelProgram, StartsShowsAndQuitsWhenAsked) {
     ASSERT_TRUE(torvel.waitForFinished(30'000)) << "did not quit after showing its window";
     EXPECT_EQ(torvel.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(torvel.exitCode(), 0);
-    // It held its lock and its socket in the runtime folder and removed both on the way out.
+    // It held its lock and the address of its socket in the runtime folder and removed both on the
+    // way out.
     EXPECT_FALSE(QFile::exists(runtime.filePath("torvel.lock")));
-    EXPECT_FALSE(QFile::exists(runtime.filePath("torvel.socket")));
+    EXPECT_FALSE(QFile::exists(runtime.filePath("torvel.address")));
 }
 
 // A second start of the real program against a running one: it reaches the running one and
@@ -45,9 +46,9 @@ TEST(TorvelProgram, SecondStartEndsAndLeavesTheFirstRunning) {
     ASSERT_TRUE(first.waitForStarted(10'000));
     QElapsedTimer waited;
     waited.start();
-    while (!QFile::exists(runtime.filePath("torvel.socket")) && waited.elapsed() < 30'000)
+    while (!QFile::exists(runtime.filePath("torvel.address")) && waited.elapsed() < 30'000)
         QThread::msleep(50);
-    ASSERT_TRUE(QFile::exists(runtime.filePath("torvel.socket"))) << "the first never listened";
+    ASSERT_TRUE(QFile::exists(runtime.filePath("torvel.address"))) << "the first never listened";
 
     QProcess second;
     second.setProcessEnvironment(env);

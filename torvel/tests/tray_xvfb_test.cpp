@@ -1,4 +1,4 @@
-#include "fakeclock.h"
+#include "clock.h"
 #include "form1.h"
 #include "tray.h"
 
@@ -37,7 +37,7 @@ TEST(TrayOnX, HideToARealTrayAndClickBack) {
         GTEST_SKIP() << "no notification area on this display";
     }
 
-    torvel::testing::FakeClock clock(QDateTime::currentDateTime());
+    clocks::FakeClock clock(QDateTime::currentDateTime());
     NoPower power;
     torvel::SystemTrayIcon tray;
     auto form = std::make_unique<torvel::Form1>(

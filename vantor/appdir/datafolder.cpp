@@ -2,6 +2,7 @@
 
 #include "appdir.h"
 #include "messages.h"
+#include "userfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,13 +18,12 @@ namespace vantor {
 
 namespace {
 
-// An XDG base directory: the variable when it holds an absolute path, else the default under the
-// home folder. With one trailing '/'.
-QString baseFolder(const QString& variable, const QString& home, const char* fallback) {
-    QString folder = QDir::cleanPath(variable);
-    if (variable.isEmpty() || QDir::isRelativePath(folder))
-        folder = QDir::cleanPath(home + u'/' + QLatin1String(fallback));
-    return folder.endsWith(u'/') ? folder : folder + u'/';
+// The program's folder in an XDG base directory, with one trailing '/'.
+QString programFolderIn(userfolders::Base base, const QString& variable, const QString& home) {
+    QString folder = userfolders::BaseFolderFrom(base, variable, home);
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + QStringLiteral("vantor/");
 }
 
 bool writable(const QString& path) {
@@ -40,9 +40,8 @@ QString noteDbIn(const QString& folder) {
 DataFolders ChooseDataFolders(const DataFolderFacts& facts) {
     if (facts.windows || facts.programNoteDbWritable || facts.portableMarker)
         return {facts.appDir, facts.appDir, true};
-    return {baseFolder(facts.xdgDataHome, facts.home, ".local/share") + QStringLiteral("vantor/"),
-            baseFolder(facts.xdgConfigHome, facts.home, ".config") + QStringLiteral("vantor/"),
-            false};
+    return {programFolderIn(userfolders::Base::Data, facts.xdgDataHome, facts.home),
+            programFolderIn(userfolders::Base::Config, facts.xdgConfigHome, facts.home), false};
 }
 
 DataFolderFacts CurrentDataFolderFacts() {
@@ -99,7 +98,7 @@ QString ProvideNoteDb(const QString& target, const QStringList& templatePlaces) 
             .arg(QDir::toNativeSeparators(templatePlaces.value(0)));
 
     const QString folder = targetInfo.absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!userfolders::MakePrivateFolder(folder))
         return QStringLiteral("无法建立文件夹。");
 
     QFile in(source);
@@ -146,6 +145,8 @@ QString NoteDbFile() {
     if (folders.programFolder)
         return path;
 
+    // The user's folder is theirs alone, also when an earlier version made it open to others.
+    userfolders::MakePrivateFolder(folders.notes);
     const QString problem = ProvideNoteDb(path, NoteDbTemplatePlaces(facts.appDir));
     if (!problem.isEmpty()) {
         // Told once per folder: every later memo operation would otherwise repeat it.
@@ -164,7 +165,7 @@ QString NoteDbFile() {
 QString SettingsFolder() {
     const DataFolders folders = ChooseDataFolders(CurrentDataFolderFacts());
     if (!folders.programFolder)
-        QDir().mkpath(folders.settings);
+        userfolders::MakePrivateFolder(folders.settings);
     return folders.settings;
 }
 

@@ -50,8 +50,8 @@ DataFolderFacts CurrentDataFolderFacts();
 // the path is returned all the same (the memo store then reports the missing file as usual).
 QString NoteDbFile();
 
-// The folder that holds Setting.ini, with a trailing separator; the user's folder is made when
-// missing.
+// The folder that holds Setting.ini, with a trailing separator; the user's folder is made private
+// (0700) when missing or open to others.
 QString SettingsFolder();
 
 // Where the empty template of note.db may be, best first: the data folder of an installation
@@ -61,8 +61,8 @@ QStringList NoteDbTemplatePlaces(const QString& appDir);
 
 // Makes sure `target` exists: an existing file is left as it is, whatever it holds; otherwise
 // the first template of `templatePlaces` that exists is copied to a temporary name in the
-// target's folder (made if missing) and renamed to `target` once complete, so that a copy that
-// fails half-way leaves nothing behind. Returns an empty text on success, else the reason.
+// target's folder (made private if missing) and renamed to `target` once complete, so that a copy
+// that fails half-way leaves nothing behind. Returns an empty text on success, else the reason.
 QString ProvideNoteDb(const QString& target, const QStringList& templatePlaces);
 
 } // namespace vantor

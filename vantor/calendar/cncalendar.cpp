@@ -1,7 +1,7 @@
 #include "cncalendar.h"
 
+#include "clock.h"
 #include "clocktext.h"
-#include "nowsource.h"
 #include "daymarks.h"
 
 #include <QComboBox>
@@ -86,7 +86,7 @@ protected:
         p.setPen(QColor(200, 200, 200));
         p.drawLine(0, kWeekHeaderHeight - 1, width(), kWeekHeaderHeight - 1);
 
-        const QDate today = Today();
+        const QDate today = clocks::Today();
         const QDate selected = owner_->value();
         const int cellHeight = cellRect(0).height();
         QFont dayFont = font();
@@ -231,7 +231,7 @@ protected:
             owner_->moveMonths(1);
             break;
         case Qt::Key_Home:
-            owner_->select(Today());
+            owner_->select(clocks::Today());
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -342,7 +342,7 @@ CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
     connect(prevMonth_, &QToolButton::clicked, this, [this] { moveMonths(-1); });
     connect(nextMonth_, &QToolButton::clicked, this, [this] { moveMonths(1); });
     connect(nextYear_, &QToolButton::clicked, this, [this] { moveMonths(12); });
-    connect(today_, &QToolButton::clicked, this, [this] { select(Today()); });
+    connect(today_, &QToolButton::clicked, this, [this] { select(clocks::Today()); });
     connect(yearBox_, &QSpinBox::valueChanged, this,
             [this](int year) { moveMonths((year - year_) * 12); });
     connect(monthBox_, &QComboBox::activated, this,
@@ -350,18 +350,18 @@ CnCalendar::CnCalendar(QWidget* parent) : QWidget(parent) {
 
     // New holiday data (a download, a reload) redraws the page shown.
     connect(holidays::Notifier(), &holidays::HolidayNotifier::changed, this, [this] {
-        page_ = MonthModel::Cells(year_, month_, Today());
+        page_ = MonthModel::Cells(year_, month_, clocks::Today());
         refresh();
     });
 
     setFocusProxy(grid_);
     resize(423, 235);
-    select(Today());
+    select(clocks::Today());
     selected_.reset(); // never written: value() follows the current date
 }
 
 QDate CnCalendar::value() const {
-    return selected_.value_or(Today());
+    return selected_.value_or(clocks::Today());
 }
 
 void CnCalendar::setValue(const QDate& date) {
@@ -450,7 +450,7 @@ void CnCalendar::select(const QDate& date) {
     if (!date.isValid())
         return;
     selected_ = std::clamp(date, MonthModel::FirstDay(), MonthModel::LastDay());
-    const QDate today = Today();
+    const QDate today = clocks::Today();
     const bool newPage = selected_->year() != year_ || selected_->month() != month_;
     year_ = selected_->year();
     month_ = selected_->month();

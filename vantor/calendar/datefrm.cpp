@@ -1,5 +1,5 @@
 #include "datefrm.h"
-#include "nowsource.h"
+#include "clock.h"
 
 #include "cncalendar.h"
 #include "forms.h"
@@ -33,7 +33,7 @@ datefrm::datefrm(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void datefrm::Form_Load() {
-    CnCalendar1->setValue(Today());
+    CnCalendar1->setValue(clocks::Today());
 }
 
 void datefrm::CnCalendar1_DayChosen() {

@@ -1,6 +1,7 @@
 #include "holidays.h"
 
 #include "holidayfile.h"
+#include "userfolders.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -153,10 +154,8 @@ QString HolidayFolderFor(const QString& appDir, const QString& xdgConfigHome, co
     if (!appDir.isEmpty() && (QFileInfo::exists(appDir + QStringLiteral("/portable")) ||
                               QFileInfo::exists(appDir + QStringLiteral("/holidays.json"))))
         return appDir;
-    const QString config = !xdgConfigHome.isEmpty() && QDir::isAbsolutePath(xdgConfigHome)
-                               ? xdgConfigHome
-                               : home + QStringLiteral("/.config");
-    return config + QStringLiteral("/vantor");
+    return userfolders::BaseFolderFrom(userfolders::Base::Config, xdgConfigHome, home) +
+           QStringLiteral("/vantor");
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "holidayupdate.h"
 
 #include "holidayfile.h"
+#include "userfolders.h"
 #include "webtransfer.h"
 
 #include <QDir>
@@ -93,7 +94,8 @@ void HolidayUpdater::onFinished() {
         return fail(QStringLiteral("下载的数据有误：%1").arg(error));
 
     const QString path = DownloadFilePath();
-    QDir().mkpath(HolidayFolder());
+    // The portable program folder stays as it is; the user's folder is made private.
+    userfolders::MakePrivateFolder(HolidayFolder(), nullptr, userfolders::Loose::Leave);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return fail(QStringLiteral("不能写入“%1”。").arg(QDir::toNativeSeparators(path)));
@@ -115,7 +117,8 @@ QDate LastAutomaticCheck() {
 }
 
 void RecordAutomaticCheck(const QDate& day) {
-    QDir().mkpath(HolidayFolder());
+    // The portable program folder stays as it is; the user's folder is made private.
+    userfolders::MakePrivateFolder(HolidayFolder(), nullptr, userfolders::Loose::Leave);
     QSaveFile file(CheckStampPath());
     if (file.open(QIODevice::WriteOnly)) {
         file.write(day.toString(Qt::ISODate).toLatin1() + '\n');

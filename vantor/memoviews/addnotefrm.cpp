@@ -1,5 +1,5 @@
 #include "addnotefrm.h"
-#include "nowsource.h"
+#include "clock.h"
 
 #include "agendamarks.h"
 #include "agendastore.h"
@@ -178,7 +178,7 @@ addnotefrm::addnotefrm() {
 addnotefrm::~addnotefrm() = default;
 
 void addnotefrm::Form_Load() {
-    txtdate->setText(memo::DayText(Today()));
+    txtdate->setText(memo::DayText(clocks::Today()));
     Option1->setChecked(true);
     cborepeat->setCurrentIndex(0);
 }

@@ -3,6 +3,7 @@
 #include "addnotefrm.h"
 #include "agendamarks.h"
 #include "agendastore.h"
+#include "clock.h"
 #include "datafolder.h"
 #include "forms.h"
 #include "messages.h"
@@ -10,7 +11,6 @@
 #include "notelimits.h"
 #include "noterepair.h"
 #include "notestore.h"
-#include "nowsource.h"
 #include "repairbox.h"
 
 #include <QEvent>
@@ -79,7 +79,7 @@ QString NoteDbPath() {
 }
 
 std::optional<int> TodayNoteCount() {
-    const auto count = agenda::CountAgendaOn(NoteDbPath(), Today());
+    const auto count = agenda::CountAgendaOn(NoteDbPath(), clocks::Today());
     if (!count)
         return std::nullopt;
     return *count;
@@ -113,7 +113,7 @@ void MemoTab::report(const QString& text) {
 }
 
 void MemoTab::TodayNote() {
-    const auto count = agenda::CountAgendaOn(NoteDbPath(), Today());
+    const auto count = agenda::CountAgendaOn(NoteDbPath(), clocks::Today());
     if (!count) {
         // A damaged book is the repair question's to tell.
         if (c_.lbltip->window()->isVisible() && !IsNoteDbDamaged(NoteDbPath()))

@@ -16,11 +16,14 @@ public:
     explicit ClockWatch(QObject* parent = nullptr);
     ~ClockWatch() override;
 
+    // The kernel timer watched, for a test to look at; -1 where there is none.
+    int Descriptor() const { return fd_; }
+
 signals:
     void changed();
 
 private:
-    void arm();
+    bool arm();
     void readable();
 
     int fd_ = -1;

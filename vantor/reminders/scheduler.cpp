@@ -8,8 +8,8 @@
 
 namespace vantor::reminders {
 
-ReminderScheduler::ReminderScheduler(QString notePath, const Clock& clock, Notifier& notifier,
-                                     QObject* parent)
+ReminderScheduler::ReminderScheduler(QString notePath, const clocks::Clock& clock,
+                                     Notifier& notifier, QObject* parent)
     : QObject(parent), path_(std::move(notePath)), clock_(clock), notifier_(notifier) {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);

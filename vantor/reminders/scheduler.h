@@ -28,7 +28,7 @@ public:
     static constexpr int kCheckIntervalMs = 15000;
     static constexpr int kMissedDays = 7;
 
-    ReminderScheduler(QString notePath, const Clock& clock, Notifier& notifier,
+    ReminderScheduler(QString notePath, const clocks::Clock& clock, Notifier& notifier,
                       QObject* parent = nullptr);
 
     // The first check, then the periodic ones.
@@ -54,7 +54,7 @@ private:
     bool reload();
 
     QString path_;
-    const Clock& clock_;
+    const clocks::Clock& clock_;
     Notifier& notifier_;
     QTimer timer_;
 

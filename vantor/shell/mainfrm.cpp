@@ -2,6 +2,7 @@
 
 #include "activateweathertab.h"
 #include "appdir.h"
+#include "clock.h"
 #include "clocktext.h"
 #include "cncalendar.h"
 #include "csstab.h"
@@ -11,7 +12,6 @@
 #include "memotab.h"
 #include "menucommands.h"
 #include "messages.h"
-#include "nowsource.h"
 #include "pagetexts.h"
 #include "pagewriter.h"
 #include "settingfrm.h"
@@ -387,11 +387,11 @@ void mainfrm::Form_Load() {
         c_SSTab->Attach(SSTab1);
     });
     step("AppDir", [] { InitAppDir(); });
-    shownDay_ = Today();
-    step("calendar", [this] { date1->setValue(shownDay_); });
+    days_.Show(clocks::Today());
+    step("calendar", [this] { date1->setValue(days_.Day()); });
     step("today line", [this] { Label4->setText(date1->TodayLine(date1->value())); });
-    step("clock label", [this] { Label6->setText(TimeText(TimeOfDay())); });
-    step("weekday", [this] { Label1->setText(WeekdayText(shownDay_)); });
+    step("clock label", [this] { Label6->setText(TimeText(clocks::TimeOfDay())); });
+    step("weekday", [this] { Label1->setText(WeekdayText(days_.Day())); });
     step("bottom line", [this] { fitTodayLine(); });
     step("today's memos", [this] { TodayNote(); });
     step("first tab", [this] { SSTab1->setCurrentIndex(CalendarTab); });
@@ -447,17 +447,22 @@ void mainfrm::fitTodayLine() {
 }
 
 void mainfrm::Timer1_Timer() {
-    const QDateTime now = Now();
-    Label6->setText(TimeText(now.time()));
+    const clocks::DayWatch::Tick tick = days_.Next();
+    Label6->setText(TimeText(tick.now.time()));
     // The first tick of another day, or the first after the clock was set or the machine woke
     // up: every text that names today follows.
-    if (now.date() != shownDay_)
-        NewDay(now.date());
+    if (tick.NewDay())
+        showDay(tick.previousDay);
 }
 
 void mainfrm::NewDay(const QDate& today) {
-    const QDate yesterday = shownDay_;
-    shownDay_ = today;
+    const QDate yesterday = days_.Day();
+    days_.Show(today);
+    showDay(yesterday);
+}
+
+void mainfrm::showDay(const QDate& yesterday) {
+    const QDate today = days_.Day();
     // The calendar keeps a day the user picked; one left on the old today moves with it.
     // Showing the selection again redraws the page with the new today marked.
     date1->setValue(date1->value() == yesterday ? today : date1->value());

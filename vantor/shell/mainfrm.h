@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clock.h"
+
 #include <QDate>
 #include <QMainWindow>
 
@@ -125,7 +127,7 @@ public:
     // today mark and today's memo hint. The clock calls it when it sees the date change.
     void NewDay(const QDate& today);
     // The day the window's texts describe.
-    QDate ShownDay() const { return shownDay_; }
+    QDate ShownDay() const { return days_.Day(); }
     void cmdCheckTime_Click();
     void Command1_Click();
     void web1_DocumentComplete(WebBrowser* browser);
@@ -165,7 +167,9 @@ private:
     train::TrainTab* trainTab_ = nullptr;
     pages::PageWriter* linksPage_ = nullptr;
     pages::PageWriter* downloadsPage_ = nullptr;
-    QDate shownDay_;
+    // Shows the day days_ holds, the calendar moving from `yesterday` with it.
+    void showDay(const QDate& yesterday);
+    clocks::DayWatch days_;
     // While loading, today's hint waits for the window's first paint, so that the memo book
     // (and its encryption) is not loaded before the window can be drawn.
     bool loading_ = true;

@@ -1,9 +1,9 @@
 #include "floatfrm.h"
 
+#include "clock.h"
 #include "clocktext.h"
 #include "cncalendar.h"
 #include "fonts.h"
-#include "nowsource.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -92,8 +92,8 @@ void floatfrm::Form_Load() {
     Timer1->start(1000);
 
     const QDate d = date1->value();
-    shownDay_ = d;
-    Label4->setText(TimeText(TimeOfDay()));
+    days_.Show(d);
+    Label4->setText(TimeText(clocks::TimeOfDay()));
     Label1->setText(date1->TodayLine(d));
     Label2->setText(WeekdayText(d));
     ShowTodayHint();
@@ -103,16 +103,16 @@ void floatfrm::Form_Load() {
 }
 
 void floatfrm::Timer1_Timer() {
-    const QDateTime now = Now();
-    Label4->setText(TimeText(now.time()));
+    const clocks::DayWatch::Tick tick = days_.Next();
+    Label4->setText(TimeText(tick.now.time()));
     // Another day (midnight, a clock that was set, a machine that woke up): the date, weekday
     // and memo hint follow.
-    if (now.date() != shownDay_)
-        NewDay(now.date());
+    if (tick.NewDay())
+        NewDay(tick.now.date());
 }
 
 void floatfrm::NewDay(const QDate& today) {
-    shownDay_ = today;
+    days_.Show(today);
     Label1->setText(date1->TodayLine(today));
     Label2->setText(WeekdayText(today));
     ShowTodayHint();

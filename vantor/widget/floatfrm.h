@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clock.h"
+
 #include <QColor>
 #include <QDate>
 #include <QPoint>
@@ -54,7 +56,7 @@ public:
     // Moves the date, weekday and memo hint to `today`; the clock calls it when the date
     // changes under it.
     void NewDay(const QDate& today);
-    QDate ShownDay() const { return shownDay_; }
+    QDate ShownDay() const { return days_.Day(); }
     void Form_DblClick();
     void Label3_DblClick();
 
@@ -81,7 +83,7 @@ private:
     QPoint grab_; // pointer position at the press, relative to the window
     bool reasserting_ = false;
     bool restoring_ = false;
-    QDate shownDay_;
+    clocks::DayWatch days_;
 };
 
 } // namespace vantor

@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+using testsupport::MockService;
+using testsupport::PrivateBus;
 using torvel::DBusPowerService;
 using torvel::PowerAction;
-using torvel::testing::MockService;
-using torvel::testing::PrivateBus;
 
 namespace {
 

@@ -10,5 +10,5 @@ printf '\x00\x00\x10\x00\n\n1e999\n-1e999' >"$work/corpus/no-number"
 printf '\x00\x00\x10\x00\n\n546\n7' >"$work/corpus/largest"
 printf '\x07\x00\x10\x00\n\n0\n0' >"$work/corpus/immediate"
 
-fuzz_build scheduler_fuzz "$here/scheduler_fuzz.cpp" "$here/../scheduler.cpp"
+fuzz_build scheduler_fuzz -I"$here/../../../common/clock" "$here/scheduler_fuzz.cpp" "$here/../scheduler.cpp"
 fuzz_run scheduler_fuzz -max_len=256

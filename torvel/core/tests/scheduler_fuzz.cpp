@@ -12,9 +12,10 @@
 
 namespace {
 
-class StepClock : public torvel::Clock {
+class StepClock : public clocks::Clock {
 public:
-    QDateTime now() const override { return now_; }
+    QDateTime Now() const override { return now_; }
+    qint64 SteadyMs() const override { return 0; }
     QDateTime now_;
 };
 

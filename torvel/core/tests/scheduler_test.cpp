@@ -1,4 +1,4 @@
-#include "fakeclock.h"
+#include "clock.h"
 #include "scheduler.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
+using clocks::FakeClock;
 using torvel::ActivationInput;
 using torvel::FireActionFor;
 using torvel::PowerAction;
 using torvel::ShutdownScheduler;
-using torvel::testing::FakeClock;
 
 namespace {
 
@@ -303,7 +303,7 @@ TEST_P(WarningTable, WarnsFiveAndOneMinuteBeforeFiring) {
         }
         if (r.fire && !fireTick) {
             fireTick = tick;
-            fireTime = clock.now();
+            fireTime = clock.Now();
         }
     }
     EXPECT_EQ(warnings, c.warnings);

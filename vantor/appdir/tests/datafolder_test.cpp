@@ -195,6 +195,29 @@ TEST_F(InstalledProgram, FirstUseCopiesTheTemplateIntoTheUsersDataFolder) {
     EXPECT_TRUE(messages_.empty());
 }
 
+// Under the usual umask, the folders made for the user's data are the user's alone, and so are
+// folders an earlier version left open.
+TEST_F(InstalledProgram, TheUsersFoldersArePrivateWhateverTheUmask) {
+    const mode_t umaskBefore = ::umask(022);
+    const auto modeOf = [](const QString& folder) {
+        struct stat info {};
+        EXPECT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
+        return info.st_mode & 07777;
+    };
+    EXPECT_EQ(vantor::NoteDbFile(), path("data/vantor/note.db"));
+    EXPECT_EQ(vantor::SettingsFolder(), path("config/vantor/"));
+    for (const char* folder : {"data", "data/vantor", "config", "config/vantor"})
+        EXPECT_EQ(modeOf(path(folder)), 0700u) << folder;
+
+    for (const char* folder : {"data/vantor", "config/vantor"})
+        ::chmod(QFile::encodeName(path(folder)).constData(), 0755);
+    vantor::NoteDbFile();
+    vantor::SettingsFolder();
+    for (const char* folder : {"data/vantor", "config/vantor"})
+        EXPECT_EQ(modeOf(path(folder)), 0700u) << folder;
+    ::umask(umaskBefore);
+}
+
 TEST_F(InstalledProgram, TemplateThatCannotBeFoundIsToldOnceNamingTheFolder) {
     QFile::remove(path("usr/share/vantor/note.db"));
     EXPECT_EQ(vantor::NoteDbFile(), path("data/vantor/note.db"));

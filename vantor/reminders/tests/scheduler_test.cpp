@@ -9,24 +9,9 @@
 
 using namespace vantor::agenda;
 using namespace vantor::reminders;
+using clocks::FakeClock;
 
 namespace {
-
-class FakeClock : public Clock {
-public:
-    explicit FakeClock(QDateTime start) : now_(std::move(start)) {}
-    QDateTime Now() const override { return now_; }
-    qint64 SteadyMs() const override { return steady_; }
-    void Set(const QDateTime& t) { now_ = t; }
-    void Advance(qint64 ms) {
-        now_ = now_.addMSecs(ms);
-        steady_ += ms;
-    }
-
-private:
-    QDateTime now_;
-    qint64 steady_ = 0;
-};
 
 // Records what it was asked to show, as "memo title @ due moment".
 class RecordingNotifier : public Notifier {
@@ -215,7 +200,7 @@ TEST(ReminderTimer, WakesAtTheNextFullMinuteButNeverSleepsLong) {
 namespace {
 
 // The wall clock a fixed distance from the real one, moving with it.
-class OffsetClock : public Clock {
+class OffsetClock : public clocks::Clock {
 public:
     explicit OffsetClock(const QDateTime& start)
         : offset_(QDateTime::currentDateTime().msecsTo(start)) {

@@ -11,7 +11,7 @@
 namespace vantor::reminders {
 
 ProgramReminders::ProgramReminders(const QString& notePath, QObject* parent)
-    : QObject(parent), clock_(std::make_unique<SystemClock>()),
+    : QObject(parent), clock_(std::make_unique<clocks::SystemClock>()),
       window_(std::make_unique<WindowNotifier>()) {
 #ifdef Q_OS_WIN
     notifier_ = std::make_unique<TrayNotifier>(window_.get());

@@ -5,12 +5,15 @@
 
 #include <memory>
 
+namespace clocks {
+class SystemClock;
+}
+
 namespace vantor::reminders {
 
 class ClockWatch;
 class Notifier;
 class ReminderScheduler;
-class SystemClock;
 class WindowNotifier;
 
 // The reminders of the running program: the scheduler on the computer's clock, the desktop's
@@ -30,7 +33,7 @@ signals:
     void memoRequested(qint64 memoId);
 
 private:
-    std::unique_ptr<SystemClock> clock_;
+    std::unique_ptr<clocks::SystemClock> clock_;
     std::unique_ptr<WindowNotifier> window_;
     std::unique_ptr<Notifier> notifier_;
     std::unique_ptr<ReminderScheduler> scheduler_;

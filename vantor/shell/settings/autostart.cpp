@@ -1,5 +1,7 @@
 #include "autostart.h"
 
+#include "userfolders.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -17,11 +19,7 @@ XdgAutoStart::XdgAutoStart(QString programPath, QString autostartFolder)
       folder_(autostartFolder.isEmpty() ? DefaultFolder() : std::move(autostartFolder)) {}
 
 QString XdgAutoStart::DefaultFolder() {
-    // An unset, empty or relative XDG_CONFIG_HOME means ~/.config.
-    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (config.isEmpty() || QDir::isRelativePath(config))
-        config = QDir::homePath() + QStringLiteral("/.config");
-    return config + QStringLiteral("/autostart");
+    return userfolders::BaseFolder(userfolders::Base::Config) + QStringLiteral("/autostart");
 }
 
 QString XdgAutoStart::EntryPath() const {
@@ -58,9 +56,12 @@ QString XdgAutoStart::DesktopEntry(const QString& programPath) {
 }
 
 bool XdgAutoStart::Enable(QString* error) {
-    if (!QDir().mkpath(folder_)) {
+    // Made private when missing. An existing one is left as it is: the desktop and every program
+    // of the user share it, and its mode is theirs to choose.
+    QString problem;
+    if (!userfolders::MakePrivateFolder(folder_, &problem, userfolders::Loose::Leave)) {
         if (error)
-            *error = QStringLiteral("cannot create %1").arg(folder_);
+            *error = QStringLiteral("cannot create %1: %2").arg(folder_, problem);
         return false;
     }
     QSaveFile file(EntryPath());

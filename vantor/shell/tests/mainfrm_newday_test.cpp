@@ -3,12 +3,12 @@
 // the new day. They used to keep the day the window was loaded on.
 
 #include "appdir.h"
+#include "clock.h"
 #include "cncalendar.h"
 #include "mainfrm.h"
 #include "messages.h"
 #include "notefiles.h"
 #include "notestore.h"
-#include "nowsource.h"
 #include "shell.h"
 
 #include <QLabel>
@@ -58,8 +58,8 @@ protected:
         return window;
     }
 
-    FakeNowSource clock_{At("2026-12-12T23:59:58")};
-    ScopedNowSource useClock_{&clock_};
+    clocks::FakeClock clock_{At("2026-12-12T23:59:58")};
+    clocks::ScopedClock useClock_{&clock_};
     std::vector<QString> messages_;
 };
 

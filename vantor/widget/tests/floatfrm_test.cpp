@@ -1,7 +1,7 @@
 #include "floatfrm.h"
 
+#include "clock.h"
 #include "clocktext.h"
-#include "nowsource.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -50,8 +50,8 @@ struct StripFixture : testing::Test {
     std::optional<int> todayCount = 0;
     QList<bool> restores; // one entry per restore, true when the memo tab was asked for
     QPointer<floatfrm> strip;
-    vantor::FakeNowSource clock{At("2026-12-12T09:30:15")};
-    vantor::ScopedNowSource useClock{&clock};
+    clocks::FakeClock clock{At("2026-12-12T09:30:15")};
+    clocks::ScopedClock useClock{&clock};
 
     void open() {
         floatfrm::Host host;

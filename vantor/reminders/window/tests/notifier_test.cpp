@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 using namespace vantor::reminders;
-using torvel::testing::MockService;
-using torvel::testing::PrivateBus;
+using testsupport::MockService;
+using testsupport::PrivateBus;
 
 namespace {
 
@@ -209,7 +209,7 @@ TEST(TrayBalloon, WithoutANotificationAreaTheProgramsOwnWindowShowsTheReminder) 
 
 namespace {
 
-class SetClock : public Clock {
+class SetClock : public clocks::Clock {
 public:
     QDateTime Now() const override { return now; }
     qint64 SteadyMs() const override { return 0; }

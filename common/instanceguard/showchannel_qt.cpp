@@ -1,13 +1,17 @@
 // The local socket through Qt Network, for platforms without Unix sockets (Windows, where it is
-// a named pipe). It is built everywhere, so that it keeps compiling, and linked only there.
+// a named pipe open to the user alone). It is built everywhere, so that it keeps compiling, and
+// linked only there.
 #include "showchannel.h"
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 #include <QThread>
+#include <QTimer>
 
-namespace vantor {
+namespace instanceguard {
 
 namespace {
 
@@ -15,6 +19,7 @@ class PipeShowChannel : public ShowChannel {
 public:
     bool listen(const QString& name, QString* error) {
         server_.setSocketOptions(QLocalServer::UserAccessOption);
+        server_.setMaxPendingConnections(kMaxPeers);
         connect(&server_, &QLocalServer::newConnection, this, &PipeShowChannel::answer);
         if (server_.listen(name))
             return true;
@@ -25,10 +30,19 @@ public:
 private:
     void answer() {
         while (QLocalSocket* socket = server_.nextPendingConnection()) {
+            // The oldest of too many waiting peers is let go, as is one that takes too long.
+            peers_.removeAll(nullptr);
+            if (peers_.size() >= kMaxPeers)
+                peers_.takeFirst()->abort();
+            peers_.append(socket);
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QTimer::singleShot(kPeerPatienceMs, socket, &QLocalSocket::abort);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (!socket->canReadLine())
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() >= 64)
+                        socket->abort(); // not one of ours
                     return;
+                }
                 if (socket->readLine() == kShowRequest) {
                     emit showRequested();
                     socket->write(kShownAnswer);
@@ -40,6 +54,7 @@ private:
     }
 
     QLocalServer server_;
+    QList<QPointer<QLocalSocket>> peers_;
 };
 
 } // namespace
@@ -52,25 +67,26 @@ std::unique_ptr<ShowChannel> ShowChannel::Listen(const QString& name, QString* e
     return channel;
 }
 
-bool AskToShow(const QString& name, int timeoutMs) {
+bool AskToShow(const std::function<QString()>& name, int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     const auto remaining = [&deadline] {
         return int(std::max<qint64>(1, deadline.remainingTime()));
     };
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
-        socket.connectToServer(name);
+        socket.connectToServer(name());
         if (socket.waitForConnected(remaining())) {
             socket.write(kShowRequest);
             socket.waitForBytesWritten(remaining());
             while (!socket.canReadLine() && socket.waitForReadyRead(remaining())) {
             }
-            return socket.canReadLine() && socket.readLine() == kShownAnswer;
+            if (socket.canReadLine() && socket.readLine() == kShownAnswer)
+                return true;
         }
-        // The running program may not be listening yet.
+        // The running program may not be listening yet, or let this one go for a newer one.
         QThread::msleep(50);
     }
     return false;
 }
 
-} // namespace vantor
+} // namespace instanceguard
