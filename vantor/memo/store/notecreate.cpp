@@ -1,8 +1,8 @@
 #include "notecreate.h"
 
-#include "notekey.h"
+#include "notesql.h"
 
-#include <sqlite3.h>
+#include <QFile>
 
 namespace vantor::memo {
 
@@ -22,24 +22,19 @@ constexpr char kSchema[] = "BEGIN;"
 } // namespace
 
 bool CreateNoteDb(const QString& path, QString* error) {
-    sqlite3* db = nullptr;
-    // SQLite takes file names in UTF-8 on every platform.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = ApplyNoteKey(db);
-    char* message = nullptr;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK && error)
-        *error = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
-    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
-        rc = SQLITE_ERROR;
+    // The file is made empty first; the engine keys an empty file and fills it as a new one.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
         if (error)
-            *error = QStringLiteral("cannot close the new file");
+            *error = file.errorString();
+        return false;
     }
-    return rc == SQLITE_OK;
+    file.close();
+    auto db = OpenNoteDb(path);
+    const auto made = db ? db->exec(kSchema) : NoteResult<void>(db.error());
+    if (!made && error)
+        *error = made.error().detail;
+    return made.ok();
 }
 
 } // namespace vantor::memo
