@@ -133,6 +133,20 @@ NoteResult<std::vector<AgendaItem>> readItems(const NoteDb& db, const QByteArray
         });
 }
 
+// The memos with their rules (none in a file without the rule table), the query ending in `tail`
+// (a WHERE or ORDER BY clause on beiwang b) with `texts` bound to its parameters.
+NoteResult<std::vector<AgendaItem>> readWithRules(const NoteDb& db, const char* tail,
+                                                  const QStringList& texts = {}) {
+    auto hasRepeat = tableExists(db, "memo_repeat");
+    if (!hasRepeat)
+        return hasRepeat.error();
+    QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
+    sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
+                      : ", NULL FROM beiwang b";
+    sql += tail;
+    return readItems(db, sql, texts);
+}
+
 // The stored form of the item's date and time.
 QString storedDate(const AgendaItem& item) {
     memo::NoteDate date{item.date, std::nullopt};
@@ -494,32 +508,15 @@ Repeat RepeatFromRuleText(const QString& text) {
 
 NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path) {
     return memo::ReadNoteBook<std::vector<AgendaItem>>(
-        path,
-        [](const NoteDb& db) -> NoteResult<std::vector<AgendaItem>> {
-            auto hasRepeat = tableExists(db, "memo_repeat");
-            if (!hasRepeat)
-                return hasRepeat.error();
-            QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
-            sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
-                              : ", NULL FROM beiwang b";
-            sql += " ORDER BY b.id";
-            return readItems(db, sql);
-        },
+        path, [](const NoteDb& db) { return readWithRules(db, " ORDER BY b.id"); },
         [&] { return salvageItems(path); });
 }
 
 NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id) {
     auto items = memo::ReadNoteBook<std::vector<AgendaItem>>(
         path,
-        [id](const NoteDb& db) -> NoteResult<std::vector<AgendaItem>> {
-            auto hasRepeat = tableExists(db, "memo_repeat");
-            if (!hasRepeat)
-                return hasRepeat.error();
-            QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
-            sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
-                              : ", NULL FROM beiwang b";
-            sql += " WHERE b.id = ?1";
-            return readItems(db, sql, {QString::number(id)});
+        [id](const NoteDb& db) {
+            return readWithRules(db, " WHERE b.id = ?1", {QString::number(id)});
         },
         [&] { return salvageItems(path); });
     if (!items)
