@@ -105,13 +105,14 @@ NoteResult<std::vector<AgendaItem>> readRows(const NoteDb& db, const QByteArray&
             return row.error();
         if (!*row)
             return items;
-        if (s.isNull(0) || s.isNull(1))
+        const std::optional<qint64> id = s.integer(0);
+        if (!id || s.isNull(1))
             continue;
         const std::optional<memo::NoteDate> date = readDate(s);
         if (!date)
             continue;
         AgendaItem item;
-        item.id = *s.integer(0);
+        item.id = *id;
         item.date = date->day;
         item.time = date->time;
         fill(s, item);
