@@ -18,8 +18,6 @@
 #include <QDate>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,20 +78,15 @@ void print(const char* name, Figures f) {
 
 // Every tenth memo repeats: by the solar calendar on even tenths, by the lunar one on odd ones.
 bool fill(const QString& path, const QDate& today) {
-    sqlite3* db = OpenForFilling(path);
-    if (!db)
+    auto filling = OpenForFilling(path);
+    if (!filling)
         return false;
-    bool ok = Exec(db, "CREATE TABLE memo_repeat (id INTEGER PRIMARY KEY, rule TEXT NOT NULL,"
-                       " sdate TEXT)");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_stmt* rule = nullptr;
-    ok = ok &&
-         sqlite3_prepare_v2(db,
-                            "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
-                            " VALUES (?1, ?2, ?3, '是')",
-                            -1, &insert, nullptr) == SQLITE_OK &&
-         sqlite3_prepare_v2(db, "INSERT INTO memo_repeat (id, rule, sdate) VALUES (?1, ?2, ?3)", -1,
-                            &rule, nullptr) == SQLITE_OK;
+    bool ok = Exec(*filling, "CREATE TABLE memo_repeat (id INTEGER PRIMARY KEY,"
+                             " rule TEXT NOT NULL, sdate TEXT)");
+    auto insert = Prepare(*filling, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
+                                    " VALUES (?1, ?2, ?3, '是')");
+    auto rule = Prepare(*filling, "INSERT INTO memo_repeat (id, rule, sdate) VALUES (?1, ?2, ?3)");
+    ok = ok && insert && rule;
     for (int i = 0; ok && i < kMemos; ++i) {
         const bool repeats = i % (kMemos / kRepeating) == 0;
         const QDate day = repeats ? today.addDays(-(i * 7 % 21900) - 1)
@@ -101,23 +94,17 @@ bool fill(const QString& path, const QDate& today) {
         memo::NoteDate date{day, std::nullopt};
         if (i % 3 == 0)
             date.time = QTime(8 + i % 12, i % 60);
-        BindText(insert, 1, memo::StoredNoteDate(date));
-        BindText(insert, 2, QStringLiteral("备忘 %1").arg(i));
-        BindText(insert, 3,
-                 QStringLiteral("第 %1 条备忘录的内容，有几句话那么长。").arg(i).repeated(3));
-        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+        ok = Write(*insert,
+                   {memo::StoredNoteDate(date), QStringLiteral("备忘 %1").arg(i),
+                    QStringLiteral("第 %1 条备忘录的内容，有几句话那么长。").arg(i).repeated(3)});
         if (ok && repeats) {
             const auto repeat = (i / (kMemos / kRepeating)) % 2 ? agenda::Repeat::YearlyLunar
                                                                 : agenda::Repeat::YearlySolar;
-            sqlite3_bind_int64(rule, 1, sqlite3_last_insert_rowid(db));
-            BindText(rule, 2, agenda::RepeatRuleText(repeat));
-            BindText(rule, 3, memo::StoredNoteDate(date));
-            ok = sqlite3_step(rule) == SQLITE_DONE && sqlite3_reset(rule) == SQLITE_OK;
+            ok = Write(*rule, {filling->db.lastInsertId(), agenda::RepeatRuleText(repeat),
+                               memo::StoredNoteDate(date)});
         }
     }
-    sqlite3_finalize(insert);
-    sqlite3_finalize(rule);
-    return CommitAndClose(db, ok);
+    return Commit(*filling, ok);
 }
 
 // The six weeks a month page shows: from the Sunday on or before the 1st.

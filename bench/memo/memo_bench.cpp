@@ -68,26 +68,30 @@ void print(const char* name, Figures f) {
 // 10,000 memos over about ten years (about three a day), two dozen of them today, written in one
 // transaction.
 bool fill(const QString& path, const QDate& today) {
-    sqlite3* db = OpenForFilling(path);
-    if (!db)
+    auto filling = OpenForFilling(path);
+    if (!filling)
         return false;
-    sqlite3_stmt* insert = nullptr;
-    bool ok = sqlite3_prepare_v2(db,
-                                 "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
-                                 " VALUES (?1, ?2, ?3, '是')",
-                                 -1, &insert, nullptr) == SQLITE_OK;
+    auto insert = Prepare(*filling, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
+                                    " VALUES (?1, ?2, ?3, '是')");
+    bool ok = insert.has_value();
     for (int i = 0; ok && i < kMemos; ++i) {
-        const QByteArray date = DayText(today.addDays(i % 500 == 0 ? 0 : -(i % 3650))).toUtf8();
-        const QByteArray title = QStringLiteral("备忘 %1").arg(i).toUtf8();
-        const QByteArray content =
-            QStringLiteral("第 %1 条备忘录的内容，有几句话那么长。").arg(i).repeated(3).toUtf8();
-        sqlite3_bind_text(insert, 1, date.constData(), date.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, title.constData(), title.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 3, content.constData(), content.size(), SQLITE_TRANSIENT);
-        ok = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+        ok = Write(*insert,
+                   {DayText(today.addDays(i % 500 == 0 ? 0 : -(i % 3650))),
+                    QStringLiteral("备忘 %1").arg(i),
+                    QStringLiteral("第 %1 条备忘录的内容，有几句话那么长。").arg(i).repeated(3)});
     }
-    sqlite3_finalize(insert);
-    return CommitAndClose(db, ok);
+    return Commit(*filling, ok);
+}
+
+// Runs `sql` on a connection of the engine's own, for the comparisons that measure the engine
+// without the store.
+bool engineExec(sqlite3* db, const char* sql) {
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK)
+        std::fprintf(stderr, "%s: %s\n", sql, message ? message : sqlite3_errstr(rc));
+    sqlite3_free(message);
+    return rc == SQLITE_OK;
 }
 
 // A keyed open and first read: the key is derived there. With `ourSettings` the file's own
@@ -96,8 +100,9 @@ bool openAndFirstRead(const QString& path, bool ourSettings) {
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
               SQLITE_OK;
-    ok = ok && (ourSettings ? ApplyNoteKey(db) == SQLITE_OK : Exec(db, "PRAGMA key = 'kestr.ofm'"));
-    ok = ok && Exec(db, "SELECT count(*) FROM sqlite_master");
+    ok = ok &&
+         (ourSettings ? ApplyNoteKey(db) == SQLITE_OK : engineExec(db, "PRAGMA key = 'kestr.ofm'"));
+    ok = ok && engineExec(db, "SELECT count(*) FROM sqlite_master");
     sqlite3_close(db);
     return ok;
 }
@@ -180,13 +185,11 @@ int main(int argc, char** argv) {
               return copied.ok() && *copied;
           }));
     {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        ApplyNoteKey(db);
-        const bool ok = Exec(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES"
-                                 " ('2100-01-01', 'big', printf('%.*c', 10485760, 'x'), '是')");
-        sqlite3_close(db);
-        if (!ok)
+        auto filling = OpenForFilling(path);
+        if (!filling ||
+            !Commit(*filling,
+                    Exec(*filling, "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES"
+                                   " ('2100-01-01', 'big', printf('%.*c', 10485760, 'x'), '是')")))
             return 1;
     }
     print("ReadLatestNotes, a 10 MB memo among them", measure(few, [&](int) {
@@ -220,7 +223,8 @@ int main(int argc, char** argv) {
     {
         sqlite3* db = nullptr;
         sqlite3_open(defaults.toUtf8().constData(), &db);
-        const bool ok = Exec(db, "PRAGMA key = 'kestr.ofm'") && Exec(db, "CREATE TABLE t (a)");
+        const bool ok =
+            engineExec(db, "PRAGMA key = 'kestr.ofm'") && engineExec(db, "CREATE TABLE t (a)");
         sqlite3_close(db);
         if (!ok)
             return 1;

@@ -1,12 +1,19 @@
 #include "benchnotedb.h"
 
-#include "notekey.h"
-
 #include <QProcess>
 
 #include <cstdio>
 
 namespace benchnotedb {
+
+namespace {
+
+bool report(const char* what, const vantor::memo::NoteError& error) {
+    std::fprintf(stderr, "%s: %s\n", what, qPrintable(error.detail));
+    return false;
+}
+
+} // namespace
 
 bool MakeNoteDb(const QString& path) {
     if (QProcess::execute(QStringLiteral(MKNOTEDB_PATH), {path}) == 0)
@@ -15,36 +22,55 @@ bool MakeNoteDb(const QString& path) {
     return false;
 }
 
-sqlite3* OpenForFilling(const QString& path) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-            SQLITE_OK &&
-        vantor::memo::ApplyNoteKey(db) == SQLITE_OK && Exec(db, "BEGIN"))
-        return db;
-    std::fprintf(stderr, "%s cannot be opened for filling: %s\n", qPrintable(path),
-                 db ? sqlite3_errmsg(db) : "out of memory");
-    sqlite3_close(db);
-    return nullptr;
+std::optional<Filling> OpenForFilling(const QString& path) {
+    using vantor::memo::Transaction;
+    auto db = vantor::memo::OpenNoteDb(path);
+    if (!db) {
+        report(qPrintable(path), db.error());
+        return std::nullopt;
+    }
+    auto transaction = Transaction::Begin(*db, Transaction::Mode::Immediate);
+    if (!transaction) {
+        report(qPrintable(path), transaction.error());
+        return std::nullopt;
+    }
+    return Filling{std::move(*db), std::move(*transaction)};
 }
 
-bool CommitAndClose(sqlite3* db, bool ok) {
-    ok = ok && Exec(db, "COMMIT");
-    sqlite3_close(db);
-    return ok;
+bool Commit(Filling& filling, bool ok) {
+    if (!ok)
+        return false;
+    const auto committed = filling.transaction.commit();
+    return committed || report("COMMIT", committed.error());
 }
 
-bool Exec(sqlite3* db, const char* sql) {
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK)
-        std::fprintf(stderr, "%s: %s\n", sql, message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
-    return rc == SQLITE_OK;
+std::optional<vantor::memo::Statement> Prepare(const Filling& filling, const char* sql) {
+    auto statement = vantor::memo::Prepare(filling.db, sql);
+    if (!statement) {
+        report(sql, statement.error());
+        return std::nullopt;
+    }
+    return std::move(*statement);
 }
 
-void BindText(sqlite3_stmt* statement, int index, const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    sqlite3_bind_text(statement, index, utf8.constData(), utf8.size(), SQLITE_TRANSIENT);
+bool Write(vantor::memo::Statement& statement,
+           std::initializer_list<std::variant<QString, qint64>> values) {
+    int index = 0;
+    for (const auto& value : values) {
+        ++index;
+        const auto bound =
+            std::visit([&](const auto& v) { return statement.bind(index, v); }, value);
+        if (!bound)
+            return report("bind", bound.error());
+    }
+    const auto ran = statement.run();
+    statement.reset();
+    return ran || report("step", ran.error());
+}
+
+bool Exec(const Filling& filling, const char* sql) {
+    const auto ran = filling.db.exec(sql);
+    return ran || report(sql, ran.error());
 }
 
 } // namespace benchnotedb

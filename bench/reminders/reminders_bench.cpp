@@ -14,8 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -53,42 +51,26 @@ bool fill(const QString& path, const QDate& today) {
     first.repeat = agenda::Repeat::YearlySolar; // makes the rule table
     if (!agenda::AppendAgendaItem(path, first).ok())
         return false;
-    sqlite3* db = OpenForFilling(path);
-    if (!db)
+    auto filling = OpenForFilling(path);
+    if (!filling)
         return false;
-    sqlite3_stmt* memo = nullptr;
-    sqlite3_stmt* rule = nullptr;
-    bool ok =
-        sqlite3_prepare_v2(db,
-                           "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES (?1, ?2, "
-                           "'内容', ?3)",
-                           -1, &memo, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(db, "INSERT INTO memo_repeat (id, rule, sdate) VALUES (?1, ?2, ?3)", -1,
-                           &rule, nullptr) == SQLITE_OK;
+    auto memo = Prepare(*filling, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
+                                  " VALUES (?1, ?2, '内容', ?3)");
+    auto rule = Prepare(*filling, "INSERT INTO memo_repeat (id, rule, sdate) VALUES (?1, ?2, ?3)");
+    bool ok = memo && rule;
     for (int i = 1; ok && i < kMemos; ++i) {
-        const QByteArray date =
-            today.addDays(-(i % 3650)).toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-        const QByteArray title = QStringLiteral("备忘 %1").arg(i).toUtf8();
-        const QByteArray flag = (i % 2 ? QStringLiteral("是") : QStringLiteral("否")).toUtf8();
-        sqlite3_bind_text(memo, 1, date.constData(), date.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(memo, 2, title.constData(), title.size(), SQLITE_TRANSIENT);
-        sqlite3_bind_text(memo, 3, flag.constData(), flag.size(), SQLITE_TRANSIENT);
-        ok = sqlite3_step(memo) == SQLITE_DONE && sqlite3_reset(memo) == SQLITE_OK;
+        const QString date = today.addDays(-(i % 3650)).toString(QStringLiteral("yyyy-MM-dd"));
+        ok = Write(*memo, {date, QStringLiteral("备忘 %1").arg(i),
+                           i % 2 ? QStringLiteral("是") : QStringLiteral("否")});
         if (ok && i % (kMemos / kRepeating) == 0) {
-            const QByteArray text =
-                agenda::RepeatRuleText((i / 10) % 2 ? agenda::Repeat::YearlyLunar
-                                                    : agenda::Repeat::YearlySolar)
-                    .toUtf8();
-            sqlite3_bind_int64(rule, 1, sqlite3_last_insert_rowid(db));
-            sqlite3_bind_text(rule, 2, text.constData(), text.size(), SQLITE_TRANSIENT);
             // The rule keeps a copy of the date it was made for.
-            sqlite3_bind_text(rule, 3, date.constData(), date.size(), SQLITE_TRANSIENT);
-            ok = sqlite3_step(rule) == SQLITE_DONE && sqlite3_reset(rule) == SQLITE_OK;
+            ok = Write(*rule, {filling->db.lastInsertId(),
+                               agenda::RepeatRuleText((i / 10) % 2 ? agenda::Repeat::YearlyLunar
+                                                                   : agenda::Repeat::YearlySolar),
+                               date});
         }
     }
-    sqlite3_finalize(memo);
-    sqlite3_finalize(rule);
-    return CommitAndClose(db, ok);
+    return Commit(*filling, ok);
 }
 
 template <typename F> double medianMs(F&& f) {

@@ -105,13 +105,14 @@ NoteResult<std::vector<AgendaItem>> readRows(const NoteDb& db, const QByteArray&
             return row.error();
         if (!*row)
             return items;
-        if (s.isNull(0) || s.isNull(1))
+        const std::optional<qint64> id = s.integer(0);
+        if (!id || s.isNull(1))
             continue;
         const std::optional<memo::NoteDate> date = readDate(s);
         if (!date)
             continue;
         AgendaItem item;
-        item.id = *s.integer(0);
+        item.id = *id;
         item.date = date->day;
         item.time = date->time;
         fill(s, item);
@@ -131,6 +132,20 @@ NoteResult<std::vector<AgendaItem>> readItems(const NoteDb& db, const QByteArray
             if (const auto rule = s.text(5))
                 item.repeat = RepeatFromRuleText(*rule);
         });
+}
+
+// The memos with their rules (none in a file without the rule table), the query ending in `tail`
+// (a WHERE or ORDER BY clause on beiwang b) with `texts` bound to its parameters.
+NoteResult<std::vector<AgendaItem>> readWithRules(const NoteDb& db, const char* tail,
+                                                  const QStringList& texts = {}) {
+    auto hasRepeat = tableExists(db, "memo_repeat");
+    if (!hasRepeat)
+        return hasRepeat.error();
+    QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
+    sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
+                      : ", NULL FROM beiwang b";
+    sql += tail;
+    return readItems(db, sql, texts);
 }
 
 // The stored form of the item's date and time.
@@ -494,32 +509,15 @@ Repeat RepeatFromRuleText(const QString& text) {
 
 NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path) {
     return memo::ReadNoteBook<std::vector<AgendaItem>>(
-        path,
-        [](const NoteDb& db) -> NoteResult<std::vector<AgendaItem>> {
-            auto hasRepeat = tableExists(db, "memo_repeat");
-            if (!hasRepeat)
-                return hasRepeat.error();
-            QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
-            sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
-                              : ", NULL FROM beiwang b";
-            sql += " ORDER BY b.id";
-            return readItems(db, sql);
-        },
+        path, [](const NoteDb& db) { return readWithRules(db, " ORDER BY b.id"); },
         [&] { return salvageItems(path); });
 }
 
 NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id) {
     auto items = memo::ReadNoteBook<std::vector<AgendaItem>>(
         path,
-        [id](const NoteDb& db) -> NoteResult<std::vector<AgendaItem>> {
-            auto hasRepeat = tableExists(db, "memo_repeat");
-            if (!hasRepeat)
-                return hasRepeat.error();
-            QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
-            sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
-                              : ", NULL FROM beiwang b";
-            sql += " WHERE b.id = ?1";
-            return readItems(db, sql, {QString::number(id)});
+        [id](const NoteDb& db) {
+            return readWithRules(db, " WHERE b.id = ?1", {QString::number(id)});
         },
         [&] { return salvageItems(path); });
     if (!items)

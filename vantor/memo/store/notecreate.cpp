@@ -1,9 +1,7 @@
 #include "notecreate.h"
 
 #include "notefs.h"
-#include "notekey.h"
-
-#include <sqlite3.h>
+#include "notesql.h"
 
 namespace vantor::memo {
 
@@ -24,29 +22,17 @@ constexpr char kSchema[] = "BEGIN;"
 
 bool CreateNoteDb(const QString& path, QString* error) {
     // Made private first: the engine keeps the mode of a file that exists and gives its journal
-    // the same mode.
+    // the same mode. The engine keys the empty file and fills it as a new one.
     if (!notefs::CreatePrivate(path)) {
         if (error)
             *error = QStringLiteral("cannot create the file");
         return false;
     }
-    sqlite3* db = nullptr;
-    // SQLite takes file names in UTF-8 on every platform.
-    int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc == SQLITE_OK)
-        rc = ApplyNoteKey(db);
-    char* message = nullptr;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_exec(db, kSchema, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK && error)
-        *error = QString::fromUtf8(message ? message : sqlite3_errstr(rc));
-    sqlite3_free(message);
-    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
-        rc = SQLITE_ERROR;
-        if (error)
-            *error = QStringLiteral("cannot close the new file");
-    }
-    return rc == SQLITE_OK;
+    auto db = OpenNoteDb(path);
+    const auto made = db ? db->exec(kSchema) : NoteResult<void>(db.error());
+    if (!made && error)
+        *error = made.error().detail;
+    return made.ok();
 }
 
 } // namespace vantor::memo

@@ -150,17 +150,20 @@ bool NoteRow::isNull(int column) const {
     return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
+// Each call into the engine takes the connection's lock, and the calendar reads thousands of
+// rows a page: the type is asked only when the value alone cannot tell a NULL.
 std::optional<QString> NoteRow::text(int column) const {
-    if (isNull(column))
-        return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    if (!text)
+        return isNull(column) ? std::nullopt : std::optional<QString>(QString());
     return QString::fromUtf8(text, sqlite3_column_bytes(statement_, column));
 }
 
 std::optional<qint64> NoteRow::integer(int column) const {
-    if (isNull(column))
+    const qint64 value = sqlite3_column_int64(statement_, column);
+    if (value == 0 && isNull(column))
         return std::nullopt;
-    return sqlite3_column_int64(statement_, column);
+    return value;
 }
 
 QByteArrayView NoteRow::utf8(int column) const {

@@ -493,8 +493,8 @@ TEST_F(MemoViews, TheEditorRefusesOversizedMemosAndKeepsThem) {
 }
 
 // A memo book of 300 memos of one day with a damaged page: told once, naming the file, when the
-// list is first filled; "否" leaves the file as it was and lists the 296 memos that can be read
-// (all share the date, so all are listed), "是" carries them into a new file.
+// list is first filled; "否" leaves the file as it was, lists the 296 memos that can be read (all
+// share the date, so all are listed) and refuses new ones, "是" carries them into a new file.
 TEST_F(MemoViews, ADamagedMemoBookIsToldOnceAndRepairedOnlyWhenAsked) {
     std::vector<std::pair<QString, QString>> memos;
     for (int i = 1; i <= 300; ++i)
@@ -534,8 +534,20 @@ TEST_F(MemoViews, ADamagedMemoBookIsToldOnceAndRepairedOnlyWhenAsked) {
         EXPECT_TRUE(questions.front().text.contains(QStringLiteral("备忘录数据库已损坏")));
         EXPECT_TRUE(questions.front().text.contains(QDir::toNativeSeparators(path_)));
         EXPECT_EQ(host_->ListView1->topLevelItemCount(), 296);
+        // A memo added after "否" is refused, with the reason, and nothing is written; after the
+        // repair it is added to the new file.
+        const auto add = [&] {
+            messages_.clear();
+            addnotefrm* editor = addnotefrm::Show();
+            editor->txttitle->setText(QStringLiteral("新的一条"));
+            QTest::mouseClick(editor->cmdadd, Qt::LeftButton);
+        };
         if (!answer) {
             EXPECT_TRUE(messages_.empty());
+            add();
+            ASSERT_EQ(messages_.size(), 1u);
+            EXPECT_TRUE(messages_.front().text.contains(QStringLiteral("必须先修复")))
+                << messages_.front().text.toStdString();
             QFile file(path_);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_TRUE(file.readAll() == damaged);
@@ -546,6 +558,10 @@ TEST_F(MemoViews, ADamagedMemoBookIsToldOnceAndRepairedOnlyWhenAsked) {
                 << messages_.front().text.toStdString();
             EXPECT_EQ(notefiles::RowCount(path_), 296);
             EXPECT_EQ(host_->ListView1->topLevelItemCount(), 296);
+            add();
+            ASSERT_EQ(messages_.size(), 1u);
+            EXPECT_EQ(messages_.front().text, QStringLiteral("备忘录添加成功！"));
+            EXPECT_EQ(notefiles::RowCount(path_), 297);
         }
     }
 }
