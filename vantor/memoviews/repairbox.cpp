@@ -72,10 +72,12 @@ void OfferNoteRepair(QWidget* parent, const NoteDamage& damage) {
                                          .arg(rescue.backup->memos)
                                    : QStringLiteral("旁边没有可用的备份。\n\n");
     const QString question =
-        QStringLiteral("备忘录数据库已损坏：\n%1\n\n%2"
-                       "现在修复吗？修复时，所有还能读出的备忘录（%3 条）都会复制到一个新的 %4 "
-                       "中，损坏的文件改名为 %4.damaged-日期-时间 保留在旁边。\n"
-                       "选“否”则文件保持原样，列表只显示还能读出的备忘录。")
+        QStringLiteral(
+            "备忘录数据库已损坏：\n%1\n\n%2"
+            "现在修复吗？修复时，所有还能读出的备忘录（%3 条）都会复制到一个新的 %4 "
+            "中，损坏的文件改名为 %4.damaged-日期-时间 保留在旁边。\n"
+            "选“否”则文件保持原样：列表只显示还能读出的备忘录，修复之前不能添加、修改或删除备忘录，"
+            "下次启动时会再次询问。")
             .arg(file, backupLine, QString::number(rescue.repairable), name);
     if (!AskYesNo(parent, kTitle, question))
         return;

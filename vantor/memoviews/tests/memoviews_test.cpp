@@ -597,7 +597,8 @@ TEST_F(MemoViews, ABackupThatKeepsMoreIsOfferedBeforeTheRepair) {
             "最新的可用备份是 2026-12-10 的 note.db.bak-20261210，其中有 300 条备忘录。\n\n"
             "现在修复吗？修复时，所有还能读出的备忘录（0 条）都会复制到一个新的 note.db "
             "中，损坏的文件改名为 note.db.damaged-日期-时间 保留在旁边。\n"
-            "选“否”则文件保持原样，列表只显示还能读出的备忘录。")
+            "选“否”则文件保持原样：列表只显示还能读出的备忘录，修复之前不能添加、修改或删除备忘录，"
+            "下次启动时会再次询问。")
             .arg(QDir::toNativeSeparators(path_));
 
     struct Case {
