@@ -127,7 +127,10 @@ void MemoTab::TodayNote() {
 void MemoTab::ShowNote() {
     const auto notes = ReadLatestNotes(NoteDbPath());
     if (!notes) {
-        report(DescribeNoteError(notes.error()));
+        // A damaged book that cannot be read at all is the repair question's to tell; it said
+        // that the list shows only what can still be read.
+        if (!IsNoteDbDamaged(NoteDbPath()))
+            report(DescribeNoteError(notes.error()));
         return;
     }
     int dateWidth = c_.ListView1->columnWidth(DateColumn);
