@@ -41,6 +41,11 @@ NoteError NoteErrorFrom(sqlite3* db, int rc) {
     case SQLITE_NOTADB:
         return {NoteErrorKind::Key, detail};
     case SQLITE_CANTOPEN:
+        // The engine's library could not be loaded with the first call (vantor/lazylink): its
+        // stand-ins refuse every file, and the engine has no version.
+        if (sqlite3_libversion_number() == 0)
+            return {NoteErrorKind::Engine, detail};
+        [[fallthrough]];
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return {NoteErrorKind::Open, detail};
@@ -236,6 +241,9 @@ QString DescribeNoteError(const NoteError& error) {
     case NoteErrorKind::TooLong:
         return QStringLiteral("备忘录太长：主题最多 %1 个字，内容最多 1 MB。")
             .arg(kMaxNoteTitleChars);
+    case NoteErrorKind::Engine:
+        return QStringLiteral("找不到备忘录所需的 SQLCipher 数据库组件，备忘录无法读取或保存。"
+                              "请安装该组件后重新启动 Vantor。");
     case NoteErrorKind::Storage:
         break;
     }

@@ -30,6 +30,7 @@ enum class NoteErrorKind {
     Busy,      // another program kept the file locked longer than we wait
     Storage,   // reading or writing failed otherwise: damaged file, full disk, read-only file
     TooLong,   // the title or the content is longer than a memo may be (notelimits.h)
+    Engine,    // the database engine (the SQLCipher library) cannot be loaded: no file opens
 };
 
 struct NoteError {
