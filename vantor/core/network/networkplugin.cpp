@@ -1,4 +1,5 @@
-// The network stack behind SendWebRequest: Qt Network, one access manager for the program.
+// The network stack behind SendWebRequest: Qt Network, one access manager for the program, and
+// transfers of its own for answers that must stay small (BoundedTransfer).
 #include "webaccess.h"
 
 #include <QNetworkAccessManager>
@@ -425,8 +426,6 @@ public:
                                : request.verb == "POST"
                                    ? manager_.post(r, request.body)
                                    : manager_.sendCustomRequest(r, request.verb, request.body);
-        if (request.readBufferBytes > 0)
-            reply->setReadBufferSize(request.readBufferBytes);
         return new QtTransfer(reply, std::move(hooks));
     }
 
