@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     // Tells the programs' platform code that it runs under test: nothing may reach the real
     // system bus, clock or power state.
     setenv("VANTOR_TEST", "1", 1);
+    // The test programs have a folder of their own; the plugins they load are the build's.
+    setenv("VANTOR_PLUGIN_DIR_FOR_TESTS", VANTOR_BUILD_BIN_DIR, 0);
     testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS();

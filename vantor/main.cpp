@@ -8,6 +8,9 @@
 #include "platformchoice.h"
 #include "qtchinese.h"
 #include "shell.h"
+#ifdef VANTOR_LAZY_LIBRARIES
+#include "missingnotice.h"
+#endif
 
 #include <QApplication>
 #include <QEvent>
@@ -80,6 +83,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "Vantor: already running, but it did not answer\n");
         return 0;
     }
+
+#ifdef VANTOR_LAZY_LIBRARIES
+    // SQLCipher and libical come with their first call; one that is missing costs only what
+    // needs it, and the user is told once.
+    vantor::lazylink::TellMissingLibraries();
+#endif
 
     // The user's holiday files live beside Setting.ini, in the portable folder or the user's own.
     vantor::holidays::SetHolidayFolderSource([] { return vantor::SettingsFolder(); });

@@ -6,11 +6,17 @@
 //
 //     vantor-installcheck <expected note.db> <expected settings folder> <expected browser plugin>
 //
+// With the plugins removed or broken, it checks that neither is loaded from anywhere else and
+// that the failure says what is wrong with the installed one (the text expected in it):
+//
+//     vantor-installcheck --plugin-failure <expected text>
+//
 // Prints one line per check and exits 0 when all passed.
 
 #include "datafolder.h"
 #include "messages.h"
 #include "notestore.h"
+#include "plugins.h"
 #include "webbrowser.h"
 #include "webtransfer.h"
 
@@ -45,9 +51,27 @@ QString mappedPlugin(const char* name) {
     return {};
 }
 
+// Both plugins fail to load, and the reason contains `expected`.
+int checkPluginFailure(int argc, char** argv, const QString& expected) {
+    QCoreApplication app(argc, argv);
+    for (const char* name : {"vantor_webengine", "vantor_network"}) {
+        QString error;
+        const QObject* instance = vantor::LoadPlugin(QString::fromLatin1(name), &error);
+        check(!instance, "no plugin is loaded in place of the installed one",
+              QString::fromLatin1(name));
+        check(error.contains(expected), "the failure names the installed plugin's own problem",
+              error);
+    }
+    const QString mapped = mappedPlugin("libvantor_");
+    check(mapped.isEmpty(), "no plugin is mapped", mapped);
+    return failures == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && qstrcmp(argv[1], "--plugin-failure") == 0)
+        return checkPluginFailure(argc, argv, QString::fromLocal8Bit(argv[2]));
     if (argc != 4) {
         std::fprintf(stderr, "usage: vantor-installcheck <note.db> <settings folder> <plugin>\n");
         return 2;

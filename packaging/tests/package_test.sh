@@ -103,10 +103,29 @@ cp "$installcheck" "$root/usr/bin/vantor-installcheck"
 # checked here.
 as_user QTWEBENGINE_DISABLE_SANDBOX=1 timeout 120 "$root/usr/bin/vantor-installcheck" \
     "$notedb" "$home/.config/vantor/" "$plugin" || fail "vantor-installcheck"
-rm "$root/usr/bin/vantor-installcheck"
-changed=$(find "$root" -newer "$tmp/before" ! -path "$root/usr/bin")
+changed=$(find "$root" -newer "$tmp/before" ! -path "$root/usr/bin" \
+    ! -path "$root/usr/bin/vantor-installcheck")
 [ -z "$changed" ] && pass "nothing was written into the installed tree" ||
     fail "written into the installed tree: $changed"
+
+# Plugins come only from the install tree: the build's folder (which still holds both plugins) is
+# named by no installed file, and a removed or broken installed plugin is reported as such.
+with_build_path=$(grep -rlF --exclude=vantor-installcheck "$build" "$root" || true)
+[ -z "$with_build_path" ] && pass "no installed file names the build folder" ||
+    fail "installed files name the build folder $build: $with_build_path"
+plugins=$(dirname "$plugin")
+mv "$plugins" "$tmp/plugins.away"
+as_user timeout 60 "$root/usr/bin/vantor-installcheck" --plugin-failure "$plugins" ||
+    fail "a removed plugin folder"
+mkdir "$plugins"
+for name in libvantor_webengine.so libvantor_network.so; do
+    echo "not a library" > "$plugins/$name"
+done
+as_user timeout 60 "$root/usr/bin/vantor-installcheck" --plugin-failure "$plugins/libvantor_" ||
+    fail "a broken installed plugin"
+rm -r "$plugins"
+mv "$tmp/plugins.away" "$plugins"
+rm "$root/usr/bin/vantor-installcheck"
 
 if [ "$failures" -ne 0 ]; then
     echo "package_check: $failures check(s) failed"

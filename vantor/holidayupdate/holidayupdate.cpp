@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <utility>
+
 namespace vantor::holidays {
 
 namespace {
@@ -56,17 +58,27 @@ void HolidayUpdater::start(const QUrl& url) {
     if (reply_)
         return;
     tooLarge_ = false;
+    body_.clear();
     WebRequest request;
     request.url = url;
     request.transferTimeoutMs = timeoutMs_;
+    // The body is read as it comes and taken at once; the transfer ends as soon as it is larger
+    // than a holiday file may be, so no more than that is ever held.
+    request.maxBodyBytes = kMaxFileSize + 1;
     reply_ = SendWebRequest(request, this);
-    connect(reply_, &WebReply::downloadProgress, this, [this](qint64 received) {
-        if (received > kMaxFileSize && reply_) {
-            tooLarge_ = true;
-            reply_->abort();
-        }
-    });
+    connect(reply_, &WebReply::downloadProgress, this, [this](qint64) { takeBody(); });
     connect(reply_, &WebReply::finished, this, &HolidayUpdater::onFinished);
+}
+
+void HolidayUpdater::takeBody() {
+    if (!reply_ || tooLarge_)
+        return;
+    body_ += reply_->readAll();
+    if (body_.size() > kMaxFileSize) {
+        tooLarge_ = true;
+        body_.clear();
+        reply_->abort();
+    }
 }
 
 void HolidayUpdater::fail(const QString& why) {
@@ -74,6 +86,8 @@ void HolidayUpdater::fail(const QString& why) {
 }
 
 void HolidayUpdater::onFinished() {
+    if (reply_ && reply_->error() == WebReply::Error::None)
+        takeBody();
     WebReply* reply = reply_;
     reply_ = nullptr;
     reply->deleteLater();
@@ -87,7 +101,7 @@ void HolidayUpdater::onFinished() {
     if (reply->error() != WebReply::Error::None)
         return fail(NetworkProblem(*reply));
 
-    const QByteArray bytes = reply->readAll();
+    const QByteArray bytes = std::exchange(body_, QByteArray());
     QString error;
     const auto years = ParseHolidayFile(bytes, &error);
     if (!years)

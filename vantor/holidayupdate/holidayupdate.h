@@ -5,6 +5,7 @@
 
 #include "holidays.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QUrl>
 
@@ -33,12 +34,14 @@ signals:
     void finished(bool ok, const QString& message);
 
 private:
+    void takeBody();
     void onFinished();
     void fail(const QString& why);
 
     WebReply* reply_ = nullptr;
     int timeoutMs_ = 20000;
     bool tooLarge_ = false;
+    QByteArray body_; // what came of the body so far
 };
 
 // Whether the automatic check should run today: from November on, while next year's

@@ -27,6 +27,17 @@ struct ComponentDeleter {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentDeleter>;
 
+// libical is loaded with its first call (vantor/lazylink). Where it cannot be, its stand-ins
+// answer every call with nothing, and the handling of unknown tokens, never 0 otherwise, is 0.
+bool IcalMissing() {
+    return ical_get_unknown_token_handling_setting() == 0;
+}
+
+QString IcalMissingMessage() {
+    return QStringLiteral("找不到日历交换所需的 libical 组件，日历文件的导入和导出不可用。"
+                          "请安装该组件后重新启动 Vantor。");
+}
+
 QString Uid(qint64 id) {
     return QStringLiteral("vantor-memo-%1").arg(id);
 }
@@ -343,6 +354,8 @@ QString DescribeImport(const ImportReport& report) {
 
 FileOutcome ExportCalendarFile(const QString& notePath, const QString& icsPath,
                                const QDate& today) {
+    if (IcalMissing())
+        return {false, IcalMissingMessage()};
     auto items = agenda::ReadAgenda(notePath);
     if (!items)
         return {false, memo::DescribeNoteError(items.error())};
@@ -372,6 +385,8 @@ FileOutcome ImportCalendarFile(const QString& notePath, const QString& icsPath) 
     if (file.size() > kMaxCalendarFileBytes)
         return {false, QStringLiteral("日历文件太大（超过 %1 MB），没有导入任何内容。")
                            .arg(kMaxCalendarFileBytes / (1024 * 1024))};
+    if (IcalMissing())
+        return {false, IcalMissingMessage()};
     const QByteArray text = file.read(kMaxCalendarFileBytes + 1);
     const ParseOutcome parsed = ParseCalendar(text);
     if (!parsed.calendar)

@@ -3,7 +3,10 @@
 # that loads the library, puts the real function into the slot and goes on to it with the
 # caller's registers untouched, so the stand-ins need to know nothing of the functions'
 # parameters. TAG names the generated symbols; PURPOSE says in the load failure's message what
-# needs the library.
+# needs the library. MISSING names a source file that defines, for some of the functions, what
+# answers in their place when the library cannot be loaded: `vantor_missing_<function>` with the
+# function's own signature (see lazylink.h).
+cmake_policy(SET CMP0057 NEW) # if(IN_LIST)
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE symbols
                 RESULT_VARIABLE failed)
 if(failed)
@@ -26,9 +29,15 @@ list(REMOVE_DUPLICATES names)
 list(SORT names)
 list(LENGTH names count)
 
+file(READ ${MISSING} missing_source)
+string(REGEX MATCHALL "vantor_missing_[A-Za-z0-9_]+" declared "${missing_source}")
+list(TRANSFORM declared REPLACE "^vantor_missing_" "")
+
 set(asm "")
 set(slots "")
 set(table "")
+set(missing "")
+set(missing_declarations "")
 set(index 0)
 foreach(name ${names})
     string(APPEND asm "    .globl ${name}\n    .type ${name}, @function\n${name}:\n"
@@ -37,15 +46,27 @@ foreach(name ${names})
                       "    jmp vantor_${TAG}_first_call\n")
     string(APPEND slots "    .quad vantor_${TAG}_stub_${index}\n")
     string(APPEND table "    \"${name}\",\n")
+    if(name IN_LIST declared)
+        string(APPEND missing_declarations "void vantor_missing_${name}();\n")
+        string(APPEND missing "    reinterpret_cast<void*>(&vantor_missing_${name}),\n")
+    else()
+        string(APPEND missing "    nullptr,\n")
+    endif()
     math(EXPR index "${index} + 1")
 endforeach()
 
 file(WRITE ${OUTPUT} "// Made by standins.cmake from ${LIBRARY}; do not edit.
 #include \"lazylink.h\"
 
+extern \"C\" {
+// Defined in ${MISSING}.
+${missing_declarations}}
+
 namespace {
 const char* const names[] = {
 ${table}};
+void* const missing[] = {
+${missing}};
 }
 
 extern \"C\" {
@@ -55,7 +76,7 @@ extern void* vantor_${TAG}_slots[];
 // Called by a stand-in's first call with the function's number.
 void* vantor_${TAG}_resolve(std::size_t index) {
     static vantor::lazylink::Library library{\"${soname}\", \"${PURPOSE}\", names,
-                                             vantor_${TAG}_slots, ${count}};
+                                             vantor_${TAG}_slots, missing, ${count}};
     return vantor::lazylink::Resolve(library, index);
 }
 }

@@ -39,7 +39,7 @@ void TimeRequest::start(const QUrl& address) {
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     // Only the headers matter; a cached answer would say nothing about the time.
     request.networkOnly = true;
-    request.readBufferBytes = kReadBufferBytes;
+    request.headersOnly = true;
     reply_ = SendWebRequest(request, this);
     connect(reply_, &WebReply::metaDataChanged, this, &TimeRequest::onMetaData);
     connect(reply_, &WebReply::finished, this, &TimeRequest::onFinished);

@@ -24,16 +24,15 @@ struct TimeResponse {
 };
 
 // One POST with no body to the time page, without blocking: the answer comes as `finished`.
-// Only the status line and the headers are read: the transfer is stopped as soon as they are in,
-// so a page that never ends costs nothing. Headers larger than kMaxHeaderBytes are refused. A
-// request that does not end within the time-out is abandoned and ends as a failure.
+// Only the status line and the headers are read: the transfer ends with them and nothing of a
+// body is taken in (WebRequest::headersOnly), so a page that never ends costs nothing. Headers
+// larger than kMaxHeaderBytes are refused. A request that does not end within the time-out is
+// abandoned and ends as a failure.
 class TimeRequest : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{10000};
     static constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
-    // What the reply may hold of a body before the transfer is stopped.
-    static constexpr qint64 kReadBufferBytes = 4096;
 
     explicit TimeRequest(QObject* parent = nullptr);
     ~TimeRequest() override;

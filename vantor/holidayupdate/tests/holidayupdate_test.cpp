@@ -1,8 +1,11 @@
+#include "holidayfile.h"
 #include "holidayupdate.h"
 #include "localhttpserver.h"
+#include "streamingserver.h"
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -79,6 +82,11 @@ TEST_F(HolidayUpdateTest, OnlyAGoodFileReplacesTheCopy) {
     huge.body = QByteArray(3 * 1024 * 1024, ' ');
     HttpResponse badYear;
     badYear.body = nonsense;
+    HttpResponse chunked; // the file in three chunks of a chunked body
+    chunked.raw = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    for (const QByteArray& part : {kGood.left(10), kGood.mid(10, 100), kGood.mid(110)})
+        chunked.raw += QByteArray::number(part.size(), 16) + ";x=1\r\n" + part + "\r\n";
+    chunked.raw += "0\r\n\r\n";
 
     const Case cases[] = {
         {"404", missing, false, "服务器回答 404"},
@@ -88,6 +96,7 @@ TEST_F(HolidayUpdateTest, OnlyAGoodFileReplacesTheCopy) {
         {"no answer", silent, false, "服务器没有及时应答"},
         {"a day both off and worked", duplicate, false, "既是放假日又是上班日"},
         {"a year of nonsense", badYear, false, "放假天数"},
+        {"chunked", chunked, true, "节假日数据已更新，现有 2027 年的安排。"},
         {"good file", valid, true, "节假日数据已更新，现有 2027 年的安排。"},
     };
     for (const Case& c : cases) {
@@ -111,6 +120,32 @@ TEST_F(HolidayUpdateTest, OnlyAGoodFileReplacesTheCopy) {
     EXPECT_EQ(Copy(), kGood);
     EXPECT_EQ(Holidays().lookup(QDate(2027, 2, 6)).kind, DayKind::MakeUpWorkday);
     EXPECT_EQ(Holidays().lookup(QDate(2025, 10, 1)).kind, DayKind::DayOff);
+}
+
+TEST_F(HolidayUpdateTest, ABodyThatNeverEndsIsReadOnlyAsFarAsTheLimit) {
+    struct Case {
+        const char* what;
+        QByteArray head;
+    };
+    const Case cases[] = {
+        {"no length", "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n"},
+        {"a length it does not keep", "HTTP/1.1 200 OK\r\nContent-Length: 999999999999\r\n\r\n"},
+    };
+    for (const Case& c : cases) {
+        testsupport::StreamingServer server(c.head, QByteArray(4096, ' '));
+        HolidayUpdater updater;
+        QSignalSpy finished(&updater, &HolidayUpdater::finished);
+        updater.start(server.url(QStringLiteral("/chinese-days.json")));
+        ASSERT_TRUE(finished.wait(15000)) << c.what;
+        EXPECT_FALSE(finished[0][0].toBool()) << c.what;
+        EXPECT_EQ(finished[0][1].toString(), QStringLiteral("节假日数据没有更新：下载的文件太大。"))
+            << c.what;
+        EXPECT_EQ(Copy(), kOldCopy) << c.what;
+        // Read as it came and dropped at the limit: beyond the file limit, only what the two
+        // ends' kernel buffers hold got out (a client that read on would take in hundreds of MB).
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientLeft(), 5000);
+        EXPECT_LT(server.bytesSent(), kMaxFileSize + 8 * 1024 * 1024) << c.what;
+    }
 }
 
 TEST_F(HolidayUpdateTest, NothingListeningFailsWithoutTouchingTheCopy) {

@@ -48,6 +48,11 @@ NoteError NoteErrorFrom(sqlite3* db, int rc, const QString& givenPath) {
     case SQLITE_NOTADB:
         return {NoteErrorKind::Key, detail, path, rc};
     case SQLITE_CANTOPEN:
+        // The engine's library could not be loaded with the first call (vantor/lazylink): its
+        // stand-ins refuse every file, and the engine has no version.
+        if (sqlite3_libversion_number() == 0)
+            return {NoteErrorKind::Engine, detail, path, rc};
+        [[fallthrough]];
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return {NoteErrorKind::Open, detail, path, rc};

@@ -33,6 +33,7 @@ enum class NoteErrorKind {
     Storage,   // reading or writing failed otherwise: damaged file, full disk, read-only file
     TooLong,   // the title or the content is longer than a memo may be (notelimits.h)
     Damaged,   // the file is known to be damaged: nothing is written into it until it is repaired
+    Engine,    // the database engine (the SQLCipher library) cannot be loaded: no file opens
 };
 
 struct NoteError {

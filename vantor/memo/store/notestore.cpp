@@ -146,6 +146,9 @@ QString DescribeNoteError(const NoteError& error) {
                               "已有的备忘录也没有因此丢失；仍然可以查看能读出的备忘录。"
                               "下次启动本程序时会再次提示修复。")
             .arg(book);
+    case NoteErrorKind::Engine:
+        return QStringLiteral("找不到备忘录所需的 SQLCipher 数据库组件，备忘录无法读取或保存。"
+                              "请安装该组件后重新启动 Vantor。");
     case NoteErrorKind::Storage:
         break;
     }

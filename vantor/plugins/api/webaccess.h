@@ -18,9 +18,16 @@ struct WebRequest {
     QByteArray verb = "GET"; // "GET" or "POST"
     QByteArray body;         // sent with a POST
     QList<std::pair<QByteArray, QByteArray>> headers;
-    int transferTimeoutMs = 0;  // a transfer that stalls this long is given up; 0: never
-    qint64 readBufferBytes = 0; // what is held of the body unread before reading pauses; 0: all
-    bool networkOnly = false;   // no cache, neither read nor written
+    int transferTimeoutMs = 0; // a transfer that stalls this long is given up; 0: never
+    bool networkOnly = false;  // no cache, neither read nor written
+    // Only the status line and the headers are wanted: the transfer ends with them, and nothing
+    // of a body is read, however long it is.
+    bool headersOnly = false;
+    // A body larger than this ends the transfer with Error::Other once that much has come (after
+    // downloadProgress has told it); 0: no limit. With either bound, an http(s) transfer is
+    // spoken in HTTP/1.1 on a connection of its own that reads as the answer comes, through a
+    // small buffer, and never ahead of it.
+    qint64 maxBodyBytes = 0;
 };
 
 // What the network plugin reports of one transfer, on the thread that sent it.

@@ -124,6 +124,38 @@ TEST_F(TimeSyncTest, AnswersOfTheTimePage) {
     qunsetenv("VANTOR_TIME_URL");
 }
 
+TEST_F(TimeSyncTest, RedirectsAreFollowedWhereTheyAreNoLessSafe) {
+    struct Case {
+        const char* name;
+        QByteArray location;
+        int requests;
+        bool clockSet;
+    };
+    const Case cases[] = {
+        {"to a path of the same server", "/moved", 2, true},
+        {"to ftp", "ftp://127.0.0.1/moved", 1, false},
+        {"in a loop", "/static/time/beijingtime.html", 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        clock.requests.clear();
+        LocalHttpServer server([&](const HttpRequest& request) {
+            if (request.target == "/moved")
+                return answer(200, "OK", kExampleDate);
+            HttpResponse moved = answer(302, "Found");
+            moved.headers.append(qMakePair(QByteArray("Location"), c.location));
+            return moved;
+        });
+        controller.setAddress(server.url(QStringLiteral("/static/time/beijingtime.html")));
+        runOnce();
+        EXPECT_EQ(server.requests().size(), c.requests);
+        for (const HttpRequest& request : server.requests())
+            EXPECT_EQ(request.method, "POST");
+        EXPECT_EQ(clock.requests.size(), c.clockSet ? 1 : 0);
+    }
+}
+
 TEST_F(TimeSyncTest, NoAnswerEndsInTheConnectionFailure) {
     LocalHttpServer hanging([](const HttpRequest&) {
         HttpResponse r;
