@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <sqlite3.h>
@@ -221,6 +220,21 @@ std::optional<qint64> pidOf(const QString& name, const QString& prefix) {
     return pid;
 }
 
+// ".bak-<yyyyMMdd>.new-": the start of a daily copy's temporary name (after the file's name).
+// Read by hand: this runs before the first paint, where a regular expression would load and
+// compile the pattern engine for this alone.
+constexpr qsizetype kDailyTemporaryPrefix = 18;
+bool isDailyTemporary(const QString& suffix) {
+    if (suffix.size() <= kDailyTemporaryPrefix || !suffix.startsWith(QLatin1String(".bak-")) ||
+        suffix.mid(13, 5) != QLatin1String(".new-"))
+        return false;
+    for (qsizetype i = 5; i < 13; ++i) {
+        if (suffix[i] < QLatin1Char('0') || suffix[i] > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
 bool sameBytes(const QString& a, const QString& b) {
     QFile first(a);
     QFile second(b);
@@ -360,7 +374,6 @@ void CleanUpNoteFolder(const QString& path) {
     QDir folder = file.absoluteDir();
     const QStringList names =
         folder.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
-    static const QRegularExpression dailyTemporary(QStringLiteral("^\\.bak-[0-9]{8}\\.new-"));
     bool repairRunning = false;
     bool removed = false;
     for (const QString& entry : names) {
@@ -369,11 +382,8 @@ void CleanUpNoteFolder(const QString& path) {
         const bool isRepair = bool(pid);
         if (!pid)
             pid = pidOf(suffix, QStringLiteral(".new-"));
-        if (!pid) {
-            const auto match = dailyTemporary.match(suffix);
-            if (match.hasMatch())
-                pid = pidOf(suffix.mid(match.capturedLength()), QString());
-        }
+        if (!pid && isDailyTemporary(suffix))
+            pid = pidOf(suffix.mid(kDailyTemporaryPrefix), QString());
         if (!pid)
             continue;
         if (notefs::ProcessRuns(*pid)) {
