@@ -372,8 +372,10 @@ void CleanUpNoteFolder(const QString& path) {
     const QFileInfo file(path);
     const QString name = file.fileName();
     QDir folder = file.absoluteDir();
-    const QStringList names =
-        folder.entryList({name + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // Filtered by hand: a name filter would load the pattern engine before the first paint.
+    QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.removeIf(
+        [&](const QString& entry) { return !entry.startsWith(name + QLatin1Char('.')); });
     bool repairRunning = false;
     bool removed = false;
     for (const QString& entry : names) {
