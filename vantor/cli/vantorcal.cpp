@@ -1,10 +1,19 @@
 // vantor-cal: prints a month or a year like cal(1), with the lunar day, solar term or festival
 // under each day and the holiday arrangement's 休/班 beside the day; or the lunar dates of a
 // range of days, one tab-separated line each; or the solar terms of a year with their Beijing
-// times; or a year's holiday arrangement.
+// times; or a year's holiday arrangement. For scripts and backups it also lists the memo book's
+// occurrences in a range of days, and exports or imports the memo book as a calendar file, as
+// the menu commands of Vantor do.
 
+#include "agendastore.h"
+#include "datafolder.h"
 #include "holidays.h"
+#include "icalendar.h"
 #include "lunarcalendar.h"
+#include "messages.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <algorithm>
 #include <chrono>
@@ -19,8 +28,10 @@ using namespace vantor::lunar;
 
 namespace {
 
-constexpr const char* kUsage = "usage: vantor-cal [YEAR [MONTH]] | --tsv FROM TO | --terms YEAR | "
-                               "--holidays YEAR  (YEAR 1700-2300, dates yyyy-mm-dd)";
+constexpr const char* kUsage =
+    "usage: vantor-cal [YEAR [MONTH]] | --tsv FROM TO | --terms YEAR | --holidays YEAR | "
+    "[--db NOTE.DB] --agenda FROM TO | [--db NOTE.DB] --export FILE | "
+    "[--db NOTE.DB] --import FILE  (YEAR 1700-2300, dates yyyy-mm-dd)";
 constexpr int kCellWidth = 7;
 constexpr const char* kWeekdays[] = {"日", "一", "二", "三", "四", "五", "六"};
 
@@ -211,11 +222,94 @@ Date Today() {
     return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+void Tell(const QString& text) {
+    std::fprintf(stderr, "vantor-cal: %s\n", text.toLocal8Bit().constData());
+}
+
+// The memo book: the one given with --db, else the one Vantor uses. Choosing Vantor's may have
+// to copy the installed empty book first; when that fails the reason goes to standard error
+// instead of a message box (a terminal program opens no window), and the store then reports the
+// missing file.
+QString NoteBook(const std::optional<std::string_view>& given) {
+    if (given)
+        return QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
+    vantor::SetMessageSink([](const vantor::MessageRecord& record) {
+        Tell(QString(record.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    });
+    return vantor::NoteDbFile();
+}
+
+QString DamagedNote(const QString& notePath) {
+    return QStringLiteral("备忘录数据库 %1 已损坏，只处理了仍能读出的备忘录；请在 Vantor 中修复。")
+        .arg(QDir::toNativeSeparators(notePath));
+}
+
+// A title on one line of its own: tabs and line breaks become blanks.
+QString OneLine(QString title) {
+    for (QChar& c : title) {
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f' ||
+            c == QChar(0x85) || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return title;
+}
+
+// The occurrences of the memo book in [from, to]: date, time of day (or "-"), title.
+int PrintAgenda(std::string& out, const QString& notePath, const Date& from, const Date& to) {
+    namespace agenda = vantor::agenda;
+    const auto occurrences =
+        agenda::ReadAgendaBetween(notePath, QDate(from.y, from.m, from.d), QDate(to.y, to.m, to.d),
+                                  agenda::AgendaDetail::Titles);
+    if (!occurrences) {
+        Tell(vantor::memo::DescribeNoteError(occurrences.error()));
+        return 1;
+    }
+    for (const agenda::AgendaOccurrence& occurrence : *occurrences) {
+        const agenda::AgendaItem& item = occurrence.item;
+        out += (occurrence.day.toString(u"yyyy-MM-dd") + u'\t' +
+                (item.time ? item.time->toString(u"HH:mm") : QStringLiteral("-")) + u'\t' +
+                OneLine(item.title) + u'\n')
+                   .toStdString();
+    }
+    if (vantor::memo::IsNoteDbDamaged(notePath)) {
+        Tell(DamagedNote(notePath));
+        return 1;
+    }
+    return 0;
+}
+
+// The menu's export or import; the summary goes to standard error.
+int ExchangeFile(bool exporting, const QString& notePath, std::string_view file) {
+    const QString icsPath =
+        QString::fromLocal8Bit(file.data(), static_cast<qsizetype>(file.size()));
+    const vantor::ical::FileOutcome outcome =
+        exporting ? vantor::ical::ExportCalendarFile(notePath, icsPath)
+                  : vantor::ical::ImportCalendarFile(notePath, icsPath);
+    Tell(outcome.message);
+    if (outcome.ok && exporting && vantor::memo::IsNoteDbDamaged(notePath)) {
+        Tell(DamagedNote(notePath));
+        return 1;
+    }
+    return outcome.ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    std::vector<std::string_view> args(argv + 1, argv + argc);
     std::string out;
+
+    // --db NOTE.DB, before the command, names the memo book of the memo book's commands.
+    std::optional<std::string_view> db;
+    if (!args.empty() && args[0] == "--db") {
+        if (args.size() < 2 || args[1].empty())
+            return Usage("--db takes the path of a memo book");
+        db = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+        if (args.empty() ||
+            (args[0] != "--agenda" && args[0] != "--export" && args[0] != "--import"))
+            return Usage("--db goes with --agenda, --export or --import");
+    }
 
     if (args.empty()) {
         const Date today = Today();
@@ -235,6 +329,24 @@ int main(int argc, char** argv) {
         if (DayNumber(*from) > DayNumber(*to))
             return Usage("FROM is after TO");
         PrintTsv(out, *from, *to);
+    } else if (args[0] == "--agenda") {
+        if (args.size() != 3)
+            return Usage("--agenda takes two dates");
+        const auto from = ParseDate(args[1]);
+        const auto to = ParseDate(args[2]);
+        if (!from || !to)
+            return Usage("not a date in 1700-2300: " + std::string(from ? args[2] : args[1]));
+        if (DayNumber(*from) > DayNumber(*to))
+            return Usage("FROM is after TO");
+        QCoreApplication app(argc, argv); // where the program lies decides the memo book
+        const int status = PrintAgenda(out, NoteBook(db), *from, *to);
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return std::fflush(stdout) == 0 ? status : 1;
+    } else if (args[0] == "--export" || args[0] == "--import") {
+        if (args.size() != 2 || args[1].empty())
+            return Usage(std::string(args[0]) + " takes one file");
+        QCoreApplication app(argc, argv);
+        return ExchangeFile(args[0] == "--export", NoteBook(db), args[1]);
     } else if (args[0] == "--terms") {
         if (args.size() != 2)
             return Usage("--terms takes one year");

@@ -56,6 +56,21 @@ TEST(VantorCalTest, BadArgumentsGiveOneUsageLineAndStatusTwo) {
         {"--holidays", "2026", "2027"},
         {"--bogus"},
         {"-1"},
+        {"--agenda"},
+        {"--agenda", "2026-01-01"},
+        {"--agenda", "2026-02-30", "2026-03-01"},
+        {"--agenda", "2026-12-31", "2026-12-01"},
+        {"--agenda", "2026-01-01", "2026-12-31", "x"},
+        {"--export"},
+        {"--export", ""},
+        {"--import"},
+        {"--import", "a.ics", "b.ics"},
+        {"--db"},
+        {"--db", ""},
+        {"--db", "note.db"},
+        {"--db", "note.db", "--tsv", "2026-12-01", "2026-12-02"},
+        {"--db", "note.db", "2026"},
+        {"--agenda", "2026-01-01", "2026-12-31", "--db", "note.db"},
     };
     for (const QStringList& args : cases) {
         const CalRun run = Cal(args);
