@@ -103,6 +103,14 @@ cp "$installcheck" "$root/usr/bin/vantor-installcheck"
 # checked here.
 as_user QTWEBENGINE_DISABLE_SANDBOX=1 timeout 120 "$root/usr/bin/vantor-installcheck" \
     "$notedb" "$home/.config/vantor/" "$plugin" || fail "vantor-installcheck"
+# vantor-cal finds the same memo book as Vantor and lists the memo just added, and exports it.
+today=$(as_user date +%F)
+agenda=$(as_user "$root/usr/bin/vantor-cal" --agenda "$today" "$today" 2>&1) &&
+    [[ "$agenda" == *"$today"$'\t-\t安装检查 '* ]] && pass "vantor-cal --agenda lists the memo" ||
+    fail "vantor-cal --agenda printed: $agenda"
+as_user "$root/usr/bin/vantor-cal" --export "$home/memos.ics" 2>/dev/null &&
+    grep -q "安装检查" "$home/memos.ics" && pass "vantor-cal --export" ||
+    fail "vantor-cal --export: $(as_user "$root/usr/bin/vantor-cal" --export "$home/memos.ics" 2>&1)"
 changed=$(find "$root" -newer "$tmp/before" ! -path "$root/usr/bin" \
     ! -path "$root/usr/bin/vantor-installcheck")
 [ -z "$changed" ] && pass "nothing was written into the installed tree" ||
