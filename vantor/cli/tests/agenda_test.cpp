@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -225,6 +226,91 @@ TEST_F(VantorCalAgendaTest, WithoutDbUsesTheUsersMemoBookAsVantorDoes) {
     EXPECT_EQ(found.exitCode, 0) << found.err.toStdString();
     EXPECT_EQ(found.out.count('\n'), 3) << found.out.toStdString();
     EXPECT_EQ(QFileInfo(users).permissions() & 0x0077, 0); // private to the user
+}
+
+// A real terminal calendar reads the export and lists the same occurrences, 2026-2030, as
+// --agenda does. khal (from Debian) runs with a configuration and data of its own in a temporary
+// folder; without khal the test is skipped.
+class VantorCalKhalTest : public VantorCalAgendaTest {
+protected:
+    void ExpectKhalListsTheAgenda(const std::vector<AgendaItem>& book, int occurrences) {
+        const QString khal = QStandardPaths::findExecutable(QStringLiteral("khal"));
+        if (khal.isEmpty())
+            GTEST_SKIP() << "khal is not installed";
+        ASSERT_TRUE(vantor::agenda::AppendAgendaItems(path_, book));
+        const QString ics = dir_.filePath(QStringLiteral("book.ics"));
+        ASSERT_EQ(Cal({"--db", path_, "--export", ics}).exitCode, 0);
+
+        QTemporaryDir khalDir;
+        ASSERT_TRUE(QDir(khalDir.path()).mkpath(QStringLiteral("book")));
+        const QString config = khalDir.filePath(QStringLiteral("config"));
+        QFile configFile(config);
+        ASSERT_TRUE(configFile.open(QIODevice::WriteOnly));
+        configFile.write(QStringLiteral("[calendars]\n[[book]]\npath = %1\ntype = calendar\n"
+                                        "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
+                                        "longdateformat = %Y-%m-%d\n"
+                                        "datetimeformat = %Y-%m-%d %H:%M\n"
+                                        "longdatetimeformat = %Y-%m-%d %H:%M\n"
+                                        "local_timezone = Asia/Shanghai\n"
+                                        "default_timezone = Asia/Shanghai\n")
+                             .arg(khalDir.filePath(QStringLiteral("book")))
+                             .toUtf8());
+        configFile.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), khalDir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), khalDir.filePath(QStringLiteral("cfg")));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        const CalRun imported =
+            Cal({"-c", config, "import", "--batch", "-a", "book", ics}, khal, env);
+        ASSERT_EQ(imported.exitCode, 0) << imported.err.right(2000).toStdString();
+        const CalRun listed =
+            Cal({"-c", config, "list", "--format", "{start-date}\t{start-time}\t{title}",
+                 "--day-format", "", "2026-01-01", "2030-12-31"},
+                khal, env);
+        ASSERT_EQ(listed.exitCode, 0) << listed.err.right(2000).toStdString();
+        QStringList khalLines;
+        for (const QString& line : listed.out.split(u'\n', Qt::SkipEmptyParts)) {
+            QStringList fields = line.split(u'\t');
+            if (fields.size() == 3 && fields[1].isEmpty())
+                fields[1] = QStringLiteral("-"); // all day
+            // khal also lists what began before the range and lasts into it (the memo at
+            // 23:59 on the eve); the agenda counts a memo on the day it starts.
+            if (fields[0] >= QStringLiteral("2026-01-01"))
+                khalLines << fields.join(u'\t');
+        }
+        khalLines.sort();
+
+        QStringList agendaLines = Cal({"--db", path_, "--agenda", "2026-01-01", "2030-12-31"})
+                                      .out.split(u'\n', Qt::SkipEmptyParts);
+        agendaLines.sort();
+        EXPECT_EQ(agendaLines.size(), occurrences);
+        EXPECT_EQ(khalLines.join(u'\n').toStdString(), agendaLines.join(u'\n').toStdString());
+    }
+
+    // The small book without what khal prints otherwise (titles that --agenda flattens) and,
+    // unless asked for, without the lunar repeat.
+    static std::vector<AgendaItem> KhalBook(bool lunar) {
+        std::vector<AgendaItem> book;
+        for (const AgendaItem& item : kBook) {
+            if (!item.title.contains(u'\t') && !item.title.contains(u'\n') &&
+                (lunar || item.repeat != Repeat::YearlyLunar))
+                book.push_back(item);
+        }
+        return book;
+    }
+};
+
+TEST_F(VantorCalKhalTest, ListsSingleAndYearlySolarMemosOnTheSameDays) {
+    // Two yearly memos for five years, and four single ones in the range.
+    ExpectKhalListsTheAgenda(KhalBook(false), 14);
+}
+
+TEST_F(VantorCalKhalTest, ListsAYearlyLunarMemoOnTheSameDays) {
+    // khal stops on the RSCALE rule that a lunar repeat is exported with and imports nothing;
+    // this runs once lunar repeats are exported as dated events only.
+    if (qEnvironmentVariableIsEmpty("VANTOR_KHAL_LUNAR"))
+        GTEST_SKIP() << "khal cannot read the RSCALE rule of a lunar repeat yet";
+    ExpectKhalListsTheAgenda(KhalBook(true), 19);
 }
 
 } // namespace
