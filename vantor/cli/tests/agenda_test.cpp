@@ -228,6 +228,47 @@ TEST_F(VantorCalAgendaTest, WithoutDbUsesTheUsersMemoBookAsVantorDoes) {
     EXPECT_EQ(QFileInfo(users).permissions() & 0x0077, 0); // private to the user
 }
 
+#ifdef VANTOR_LAZY_LIBRARIES
+// With SQLCipher or libical that cannot be loaded, the calendar commands work as before and the
+// memo book's commands say what is missing and exit 1.
+TEST_F(VantorCalAgendaTest, AMissingLibraryCostsOnlyTheCommandsThatNeedIt) {
+    FillBook();
+    QTemporaryDir broken;
+    for (const char* name : {"libsqlcipher.so.0", "libical.so.3"}) {
+        QFile file(broken.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a library");
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), broken.path());
+    const QString ics = dir_.filePath(QStringLiteral("out.ics"));
+    QFile calendar(dir_.filePath(QStringLiteral("in.ics")));
+    ASSERT_TRUE(calendar.open(QIODevice::WriteOnly));
+    calendar.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//t//t//EN\r\nEND:VCALENDAR\r\n");
+    calendar.close();
+
+    const CalRun month = Cal({"2026", "2"}, QStringLiteral(VANTOR_CAL), env);
+    EXPECT_EQ(month.exitCode, 0) << month.err.toStdString();
+    EXPECT_TRUE(month.out.contains(QStringLiteral("2026年2月")));
+
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{"--db", path_, "--agenda", "2026-01-01", "2026-12-31"}, "SQLCipher"},
+        {{"--db", path_, "--export", ics}, "libical"},
+        {{"--db", path_, "--import", calendar.fileName()}, "libical"},
+    };
+    for (const auto& c : cases) {
+        const CalRun run = Cal(c.args, QStringLiteral(VANTOR_CAL), env);
+        EXPECT_EQ(run.exitCode, 1) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(run.err.contains(QString::fromLatin1(c.message))) << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(ics));
+}
+#endif
+
 // A real terminal calendar reads the export and lists the same occurrences, 2026-2030, as
 // --agenda does. khal (from Debian) runs with a configuration and data of its own in a temporary
 // folder; without khal the test is skipped.
