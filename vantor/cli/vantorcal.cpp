@@ -82,6 +82,30 @@ long DayNumber(const Date& date) {
     return sys_days{year{date.y} / date.m / date.d}.time_since_epoch().count();
 }
 
+// FROM and TO after an option: two dates, FROM not after TO. On a wrong argument, the problem
+// to print with the usage line.
+struct DateRange {
+    Date from, to;
+};
+std::optional<DateRange> ParseDateRange(const std::vector<std::string_view>& args,
+                                        std::string& problem) {
+    if (args.size() != 3) {
+        problem = std::string(args[0]) + " takes two dates";
+        return std::nullopt;
+    }
+    const auto from = ParseDate(args[1]);
+    const auto to = ParseDate(args[2]);
+    if (!from || !to) {
+        problem = "not a date in 1700-2300: " + std::string(from ? args[2] : args[1]);
+        return std::nullopt;
+    }
+    if (DayNumber(*from) > DayNumber(*to)) {
+        problem = "FROM is after TO";
+        return std::nullopt;
+    }
+    return DateRange{*from, *to};
+}
+
 Date FromDayNumber(long days) {
     using namespace std::chrono;
     const year_month_day ymd{sys_days{std::chrono::days{days}}};
@@ -319,29 +343,19 @@ int main(int argc, char** argv) {
     } else if (args[0] == "-h" || args[0] == "--help") {
         std::printf("%s\n", kUsage);
         return 0;
-    } else if (args[0] == "--tsv") {
-        if (args.size() != 3)
-            return Usage("--tsv takes two dates");
-        const auto from = ParseDate(args[1]);
-        const auto to = ParseDate(args[2]);
-        if (!from || !to)
-            return Usage("not a date in 1700-2300: " + std::string(from ? args[2] : args[1]));
-        if (DayNumber(*from) > DayNumber(*to))
-            return Usage("FROM is after TO");
-        PrintTsv(out, *from, *to);
-    } else if (args[0] == "--agenda") {
-        if (args.size() != 3)
-            return Usage("--agenda takes two dates");
-        const auto from = ParseDate(args[1]);
-        const auto to = ParseDate(args[2]);
-        if (!from || !to)
-            return Usage("not a date in 1700-2300: " + std::string(from ? args[2] : args[1]));
-        if (DayNumber(*from) > DayNumber(*to))
-            return Usage("FROM is after TO");
-        QCoreApplication app(argc, argv); // where the program lies decides the memo book
-        const int status = PrintAgenda(out, NoteBook(db), *from, *to);
-        std::fwrite(out.data(), 1, out.size(), stdout);
-        return std::fflush(stdout) == 0 ? status : 1;
+    } else if (args[0] == "--tsv" || args[0] == "--agenda") {
+        std::string problem;
+        const std::optional<DateRange> range = ParseDateRange(args, problem);
+        if (!range)
+            return Usage(problem);
+        if (args[0] == "--tsv") {
+            PrintTsv(out, range->from, range->to);
+        } else {
+            QCoreApplication app(argc, argv); // where the program lies decides the memo book
+            const int status = PrintAgenda(out, NoteBook(db), range->from, range->to);
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            return std::fflush(stdout) == 0 ? status : 1;
+        }
     } else if (args[0] == "--export" || args[0] == "--import") {
         if (args.size() != 2 || args[1].empty())
             return Usage(std::string(args[0]) + " takes one file");
