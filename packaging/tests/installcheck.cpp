@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
         check(false, "no message box", m.title + u' ' + m.text);
     });
 
-    const QString noteDb = vantor::NoteDbFile();
+    const QString noteDb = vantor::NoteDbFile(
+        [](const QString& problem) { check(false, "the memo book is provided", problem); });
     check(noteDb == expectedNoteDb, "the memo book is the user's", noteDb);
     const QString settings = vantor::SettingsFolder();
     check(settings == expectedSettings && QFileInfo(settings).isDir(),

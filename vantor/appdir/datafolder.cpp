@@ -1,7 +1,6 @@
 #include "datafolder.h"
 
 #include "appdir.h"
-#include "messages.h"
 #include "userfolders.h"
 
 #include <QDir>
@@ -138,7 +137,7 @@ QString ProvideNoteDb(const QString& target, const QStringList& templatePlaces) 
     return {};
 }
 
-QString NoteDbFile() {
+QString NoteDbFile(const NoteDbProblemTeller& tell) {
     const DataFolderFacts facts = CurrentDataFolderFacts();
     const DataFolders folders = ChooseDataFolders(facts);
     const QString path = noteDbIn(folders.notes);
@@ -153,10 +152,8 @@ QString NoteDbFile() {
         static QSet<QString> told;
         if (!told.contains(path)) {
             told.insert(path);
-            ShowMessage(nullptr, QStringLiteral("提示"),
-                        QStringLiteral("无法在以下文件夹中准备备忘录数据库 note.db：\r\n%1\r\n%2")
-                            .arg(QDir::toNativeSeparators(folders.notes), problem),
-                        MessageIcon::Exclamation);
+            tell(QStringLiteral("无法在以下文件夹中准备备忘录数据库 note.db：\r\n%1\r\n%2")
+                     .arg(QDir::toNativeSeparators(folders.notes), problem));
         }
     }
     return path;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace vantor {
 
 // Where the user's data lives: the memo book note.db and the settings file Setting.ini.
@@ -46,9 +48,12 @@ DataFolders ChooseDataFolders(const DataFolderFacts& facts);
 DataFolderFacts CurrentDataFolderFacts();
 
 // The path of note.db. Outside the program folder a missing note.db is first copied from the
-// installed template; when that cannot be done the user is told once, with the folder named, and
-// the path is returned all the same (the memo store then reports the missing file as usual).
-QString NoteDbFile();
+// installed template; when that cannot be done, `tell` hears the problem once per folder, in a
+// sentence that names the folder, and the path is returned all the same (the memo store then
+// reports the missing file as usual). The windows tell it in a box, a terminal program on
+// standard error; this library itself shows nothing.
+using NoteDbProblemTeller = std::function<void(const QString& problem)>;
+QString NoteDbFile(const NoteDbProblemTeller& tell);
 
 // The folder that holds Setting.ini, with a trailing separator; the user's folder is made private
 // (0700) when missing or open to others.

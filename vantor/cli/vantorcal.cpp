@@ -10,7 +10,6 @@
 #include "holidays.h"
 #include "icalendar.h"
 #include "lunarcalendar.h"
-#include "messages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -257,10 +256,9 @@ void Tell(const QString& text) {
 QString NoteBook(const std::optional<std::string_view>& given) {
     if (given)
         return QString::fromLocal8Bit(given->data(), static_cast<qsizetype>(given->size()));
-    vantor::SetMessageSink([](const vantor::MessageRecord& record) {
-        Tell(QString(record.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    return vantor::NoteDbFile([](const QString& problem) {
+        Tell(QString(problem).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     });
-    return vantor::NoteDbFile();
 }
 
 QString DamagedNote(const QString& notePath) {

@@ -65,7 +65,9 @@ bool hasLongRun(const QString& text) {
 } // namespace
 
 QString NoteDbPath() {
-    const QString path = NoteDbFile();
+    const QString path = NoteDbFile([](const QString& problem) {
+        ShowMessage(nullptr, QStringLiteral("提示"), problem, MessageIcon::Exclamation);
+    });
     // The one place where what killed runs left beside the memo book is cleared away: every part
     // of the program (lists, agenda, marks, reminders, import and export) asks here before it
     // first opens the file, and the data folder has just been settled. The store itself stays

@@ -1,6 +1,5 @@
 #include "appdir.h"
 #include "datafolder.h"
-#include "messages.h"
 
 #include <QDir>
 #include <QFile>
@@ -162,10 +161,8 @@ protected:
         qputenv("XDG_CONFIG_HOME", path("config").toUtf8());
         qputenv("XDG_DATA_DIRS", path("nowhere").toUtf8());
         vantor::SetAppDirForTesting(path("usr/bin"), /*dataFolderToo=*/false);
-        vantor::SetMessageSink([this](const vantor::MessageRecord& m) { messages_.push_back(m); });
     }
     void TearDown() override {
-        vantor::SetMessageSink(nullptr);
         for (const auto& [name, value] : saved_) {
             if (value.isNull())
                 qunsetenv(name);
@@ -179,12 +176,14 @@ protected:
 
     QTemporaryDir root_;
     std::vector<std::pair<const char*, QByteArray>> saved_;
-    std::vector<vantor::MessageRecord> messages_;
+    // What NoteDbFile told of problems.
+    QStringList told_;
+    const vantor::NoteDbProblemTeller tell_ = [this](const QString& problem) { told_ << problem; };
 };
 
 TEST_F(InstalledProgram, FirstUseCopiesTheTemplateIntoTheUsersDataFolder) {
     const mode_t mask = ::umask(022);
-    EXPECT_EQ(vantor::NoteDbFile(), path("data/vantor/note.db"));
+    EXPECT_EQ(vantor::NoteDbFile(tell_), path("data/vantor/note.db"));
     ::umask(mask);
     EXPECT_EQ(contentOf(path("data/vantor/note.db")), QByteArray("empty template"));
     // The user's memo book is private even though the umask lets others read new files.
@@ -192,7 +191,7 @@ TEST_F(InstalledProgram, FirstUseCopiesTheTemplateIntoTheUsersDataFolder) {
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
     EXPECT_EQ(vantor::SettingsFolder(), path("config/vantor/"));
     EXPECT_TRUE(QFileInfo(path("config/vantor")).isDir());
-    EXPECT_TRUE(messages_.empty());
+    EXPECT_TRUE(told_.isEmpty());
 }
 
 // Under the usual umask, the folders made for the user's data are the user's alone, and so are
@@ -204,14 +203,14 @@ TEST_F(InstalledProgram, TheUsersFoldersArePrivateWhateverTheUmask) {
         EXPECT_EQ(::stat(QFile::encodeName(folder).constData(), &info), 0);
         return info.st_mode & 07777;
     };
-    EXPECT_EQ(vantor::NoteDbFile(), path("data/vantor/note.db"));
+    EXPECT_EQ(vantor::NoteDbFile(tell_), path("data/vantor/note.db"));
     EXPECT_EQ(vantor::SettingsFolder(), path("config/vantor/"));
     for (const char* folder : {"data", "data/vantor", "config", "config/vantor"})
         EXPECT_EQ(modeOf(path(folder)), 0700u) << folder;
 
     for (const char* folder : {"data/vantor", "config/vantor"})
         ::chmod(QFile::encodeName(path(folder)).constData(), 0755);
-    vantor::NoteDbFile();
+    vantor::NoteDbFile(tell_);
     vantor::SettingsFolder();
     for (const char* folder : {"data/vantor", "config/vantor"})
         EXPECT_EQ(modeOf(path(folder)), 0700u) << folder;
@@ -220,22 +219,20 @@ TEST_F(InstalledProgram, TheUsersFoldersArePrivateWhateverTheUmask) {
 
 TEST_F(InstalledProgram, TemplateThatCannotBeFoundIsToldOnceNamingTheFolder) {
     QFile::remove(path("usr/share/vantor/note.db"));
-    EXPECT_EQ(vantor::NoteDbFile(), path("data/vantor/note.db"));
-    EXPECT_EQ(vantor::NoteDbFile(), path("data/vantor/note.db"));
-    ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0].title, QStringLiteral("提示"));
-    EXPECT_EQ(messages_[0].icon, vantor::MessageIcon::Exclamation);
-    EXPECT_TRUE(messages_[0].text.contains(path("data/vantor/"))) << qPrintable(messages_[0].text);
+    EXPECT_EQ(vantor::NoteDbFile(tell_), path("data/vantor/note.db"));
+    EXPECT_EQ(vantor::NoteDbFile(tell_), path("data/vantor/note.db"));
+    ASSERT_EQ(told_.size(), 1);
+    EXPECT_TRUE(told_[0].contains(path("data/vantor/"))) << qPrintable(told_[0]);
     EXPECT_FALSE(QFileInfo::exists(path("data/vantor/note.db")));
 }
 
 TEST_F(InstalledProgram, ProgramFolderWinsWithItsOwnNoteDbOrTheMarker) {
     write(path("usr/bin/note.db"), "portable memos");
-    EXPECT_EQ(vantor::NoteDbFile(), path("usr/bin/note.db"));
+    EXPECT_EQ(vantor::NoteDbFile(tell_), path("usr/bin/note.db"));
     EXPECT_EQ(vantor::SettingsFolder(), path("usr/bin/"));
     QFile::remove(path("usr/bin/note.db"));
     write(path("usr/bin/portable"), "");
-    EXPECT_EQ(vantor::NoteDbFile(), path("usr/bin/note.db"));
+    EXPECT_EQ(vantor::NoteDbFile(tell_), path("usr/bin/note.db"));
     EXPECT_FALSE(QFileInfo::exists(path("data/vantor/note.db")));
 }
 
