@@ -1,0 +1,168 @@
+#include "noteuid.h"
+
+#include "notebackup.h"
+
+#include <QFile>
+#include <QUuid>
+
+#include <vector>
+
+namespace vantor::memo {
+
+namespace {
+
+// The namespace of the derived UIDs (itself a random UUID, fixed for good).
+const QUuid kDerivedNamespace(QStringLiteral("{3f6c1b52-8e0d-4c7a-9a41-5d2e7b90c6f3}"));
+
+// The length of the engine's salt at the start of an encrypted file.
+constexpr qint64 kSaltBytes = 16;
+
+NoteResult<void> bindAndRun(Statement& s, qint64 id, const QString& uid) {
+    if (auto bound = s.bind(1, id); !bound)
+        return bound;
+    if (auto bound = s.bind(2, uid); !bound)
+        return bound;
+    return s.run();
+}
+
+} // namespace
+
+QString NewNoteUid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString DerivedNoteUid(const QByteArray& bookSalt, qint64 id) {
+    return QUuid::createUuidV5(kDerivedNamespace, bookSalt.toHex() + ':' + QByteArray::number(id))
+        .toString(QUuid::WithoutBraces);
+}
+
+QByteArray NoteBookSalt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.read(kSaltBytes);
+}
+
+NoteResult<bool> HasNoteUidTable(const NoteDb& db) {
+    auto statement =
+        Prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'memo_uid'");
+    if (!statement)
+        return statement.error();
+    return statement->step();
+}
+
+NoteResult<void> EnsureNoteUidTable(const NoteDb& db) {
+    return db.exec("CREATE TABLE IF NOT EXISTS memo_uid ("
+                   " id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE)");
+}
+
+NoteResult<void> SetNoteUid(const NoteDb& db, qint64 id, const QString& uid) {
+    auto orphan = Prepare(db, "DELETE FROM memo_uid WHERE uid = ?2 AND id <> ?1 AND NOT EXISTS"
+                              " (SELECT 1 FROM beiwang WHERE beiwang.id = memo_uid.id)");
+    if (!orphan)
+        return orphan.error();
+    if (auto dropped = bindAndRun(*orphan, id, uid); !dropped)
+        return dropped;
+    // Not INSERT OR REPLACE: that would take the UID from another memo that has it.
+    auto update = Prepare(db, "UPDATE memo_uid SET uid = ?2 WHERE id = ?1");
+    if (!update)
+        return update.error();
+    if (auto updated = bindAndRun(*update, id, uid); !updated)
+        return updated;
+    if (db.changes() > 0)
+        return {};
+    auto insert = Prepare(db, "INSERT INTO memo_uid (id, uid) VALUES (?1, ?2)");
+    if (!insert)
+        return insert.error();
+    return bindAndRun(*insert, id, uid);
+}
+
+NoteResult<void> KeepNoteUid(const NoteDb& db, qint64 id, const QByteArray& bookSalt) {
+    auto keep = Prepare(db, "INSERT OR IGNORE INTO memo_uid (id, uid) VALUES (?1, ?2)");
+    if (!keep)
+        return keep.error();
+    return bindAndRun(*keep, id, DerivedNoteUid(bookSalt, id));
+}
+
+NoteResult<void> DropNoteUid(const NoteDb& db, qint64 id) {
+    auto has = HasNoteUidTable(db);
+    if (!has)
+        return has.error();
+    if (!*has)
+        return {};
+    auto drop = Prepare(db, "DELETE FROM memo_uid WHERE id = ?1");
+    if (!drop)
+        return drop.error();
+    if (auto bound = drop->bind(1, id); !bound)
+        return bound;
+    return drop->run();
+}
+
+NoteResult<QHash<qint64, QString>> ReadNoteUids(const NoteDb& db) {
+    QHash<qint64, QString> uids;
+    auto has = HasNoteUidTable(db);
+    if (!has)
+        return has.error();
+    if (!*has)
+        return uids;
+    auto read = Prepare(db, "SELECT id, uid FROM memo_uid");
+    if (!read)
+        return read.error();
+    for (;;) {
+        auto row = read->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            return uids;
+        const auto id = read->integer(0);
+        const auto uid = read->text(1);
+        if (id && uid && !uid->isEmpty())
+            uids.insert(*id, *uid);
+    }
+}
+
+NoteResult<int> AssignNoteUids(const QString& path) {
+    auto db = OpenNoteBook(path, NoteAccess::Write);
+    if (!db)
+        return db.error();
+    BackUpBeforeWriting(path);
+    auto transaction = Transaction::Begin(*db, Transaction::Mode::Immediate);
+    if (!transaction)
+        return transaction.error();
+    auto has = HasNoteUidTable(*db);
+    if (!has)
+        return has.error();
+    auto missing = Prepare(*db, *has ? "SELECT id FROM beiwang WHERE id NOT IN"
+                                       " (SELECT id FROM memo_uid)"
+                                     : "SELECT id FROM beiwang");
+    if (!missing)
+        return missing.error();
+    std::vector<qint64> ids;
+    for (;;) {
+        auto row = missing->step();
+        if (!row)
+            return row.error();
+        if (!*row)
+            break;
+        if (const auto id = missing->integer(0))
+            ids.push_back(*id);
+    }
+    if (ids.empty())
+        return 0; // rolled back: nothing was changed
+    if (auto made = EnsureNoteUidTable(*db); !made)
+        return made.error();
+    const QByteArray salt = NoteBookSalt(path);
+    auto keep = Prepare(*db, "INSERT OR IGNORE INTO memo_uid (id, uid) VALUES (?1, ?2)");
+    if (!keep)
+        return keep.error();
+    for (const qint64 id : ids) {
+        keep->reset();
+        if (auto kept = bindAndRun(*keep, id, DerivedNoteUid(salt, id)); !kept)
+            return kept.error();
+    }
+    if (auto committed = transaction->commit(); !committed)
+        return committed.error();
+    return static_cast<int>(ids.size());
+}
+
+} // namespace vantor::memo
