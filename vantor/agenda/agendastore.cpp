@@ -136,16 +136,13 @@ NoteResult<std::vector<AgendaItem>> readItems(const NoteDb& db, const QByteArray
         });
 }
 
-// Gives every memo without a stored UID the one derived from the book file, the one that the
+// Gives every memo without a stored UID the one derived from what it holds, the one that the
 // next write stores (the file may be damaged or read-only, and is then never written).
-void deriveMissingUids(const QString& path, std::vector<AgendaItem>& items) {
-    QByteArray salt;
+void deriveMissingUids(std::vector<AgendaItem>& items) {
     for (AgendaItem& item : items) {
-        if (!item.uid.isEmpty())
-            continue;
-        if (salt.isEmpty())
-            salt = memo::NoteBookSalt(path);
-        item.uid = memo::DerivedNoteUid(salt, item.id);
+        if (item.uid.isEmpty())
+            item.uid =
+                memo::DerivedNoteUid(item.id, {item.date, item.time}, item.title, item.content);
     }
 }
 
@@ -169,7 +166,7 @@ NoteResult<std::vector<AgendaItem>> readWithRules(const NoteDb& db, const char* 
     sql += tail;
     auto items = readItems(db, sql, texts);
     if (items)
-        deriveMissingUids(db.path(), *items);
+        deriveMissingUids(*items);
     return items;
 }
 
@@ -498,7 +495,7 @@ NoteResult<std::vector<AgendaItem>> salvageItems(const QString& path) {
         return read.error();
     std::sort(items.begin(), items.end(),
               [](const AgendaItem& a, const AgendaItem& b) { return a.id < b.id; });
-    deriveMissingUids(path, items);
+    deriveMissingUids(items);
     return items;
 }
 
@@ -544,10 +541,11 @@ NoteResult<qint64> addItem(const NoteDb& db, Statement& insert, const AgendaItem
     return id;
 }
 
-// Rewrites the memo with item.id and its rule; the memo keeps its UID (one derived from the file
-// when it had none yet). False when there is no such memo.
-NoteResult<bool> rewriteItem(const NoteDb& db, Statement& update, const AgendaItem& item,
-                             const QByteArray& salt) {
+// Rewrites the memo with item.id and its rule; the memo keeps its UID (when it had none yet, the
+// one derived from what it held before). False when there is no such memo.
+NoteResult<bool> rewriteItem(const NoteDb& db, Statement& update, const AgendaItem& item) {
+    if (auto kept = memo::KeepNoteUid(db, item.id); !kept)
+        return kept.error();
     update.reset();
     if (auto bound = bindColumns(update, item); !bound)
         return bound.error();
@@ -559,8 +557,6 @@ NoteResult<bool> rewriteItem(const NoteDb& db, Statement& update, const AgendaIt
         return false;
     if (auto ruled = writeRule(db, item.id, item.repeat, storedDate(item)); !ruled)
         return ruled.error();
-    if (auto kept = memo::KeepNoteUid(db, item.id, salt); !kept)
-        return kept.error();
     return true;
 }
 
@@ -626,7 +622,7 @@ NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item) {
         auto update = prepare(db, kUpdateSql);
         if (!update)
             return update.error();
-        auto rewritten = rewriteItem(db, *update, item, memo::NoteBookSalt(path));
+        auto rewritten = rewriteItem(db, *update, item);
         if (!rewritten)
             return rewritten.error();
         if (!*rewritten)
@@ -693,12 +689,11 @@ NoteResult<std::vector<qint64>> WriteAgendaItems(const QString& path,
             auto update = prepare(db, kUpdateSql);
             if (!update)
                 return update.error();
-            const QByteArray salt = memo::NoteBookSalt(path);
             std::vector<qint64> ids;
             ids.reserve(items.size());
             for (const AgendaItem& item : items) {
                 if (item.id != 0) {
-                    auto rewritten = rewriteItem(db, *update, item, salt);
+                    auto rewritten = rewriteItem(db, *update, item);
                     if (!rewritten)
                         return rewritten.error();
                     if (*rewritten) {

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -105,8 +106,8 @@ TEST_F(CalendarFiles, RoundTripThroughAnEmptyMemoBookKeepsEveryMemo) {
     const FileOutcome imported = ImportCalendarFile(other, ics);
     ASSERT_TRUE(imported.ok) << qPrintable(imported.message);
     EXPECT_EQ(imported.message.toStdString(),
-              "日历文件中有 26 个日程：导入 6 条备忘录，0 "
-              "条与已有备忘录重复（日期和主题相同），已跳过。\n"
+              "日历文件中有 26 个日程：导入 6 条备忘录，更新 0 条已有的备忘录，0 "
+              "条与已有备忘录相同，已跳过。\n"
               "20 个日程是农历重复日程按日期列出的副本，已跳过（农历重复规则已导入）。");
     const auto back = ReadAgenda(other);
     ASSERT_TRUE(back.ok());
@@ -120,7 +121,8 @@ TEST_F(CalendarFiles, RoundTripThroughAnEmptyMemoBookKeepsEveryMemo) {
     const FileOutcome again = ImportCalendarFile(other, ics);
     EXPECT_TRUE(again.ok);
     EXPECT_TRUE(again.message.startsWith(
-        QStringLiteral("日历文件中有 26 个日程：导入 0 条备忘录，6 条与已有备忘录重复")))
+        QStringLiteral("日历文件中有 26 个日程：导入 0 条备忘录，更新 0 条已有的备忘录，6 "
+                       "条与已有备忘录相同")))
         << qPrintable(again.message);
     EXPECT_EQ(notefiles::RowCount(other), 6);
 }
@@ -160,7 +162,16 @@ TEST(CalendarExport, WritesTheRulesAlarmsAndDatesOtherProgramsRead) {
     for (const char* day : {"20270206", "20280126", "20290213", "20300203", "20460206"})
         EXPECT_TRUE(has((QByteArray("DTSTART;VALUE=DATE:") + day).constData())) << day;
     EXPECT_FALSE(has("DTSTART;VALUE=DATE:20470126")); // beyond the twenty years
-    EXPECT_EQ(text.count("RELATED-TO:vantor-memo-0"), 40);
+    // Each copy points at its lunar memo's UID (one made for memos that come from no book).
+    QSet<QByteArray> related;
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("RELATED-TO:"))
+            related.insert(line.mid(11).trimmed());
+    }
+    EXPECT_EQ(text.count("RELATED-TO:"), 40);
+    EXPECT_EQ(related.size(), 2);
+    for (const QByteArray& uid : related)
+        EXPECT_TRUE(has(("UID:" + uid).constData())) << uid.constData();
 }
 
 namespace {
@@ -256,7 +267,8 @@ const QByteArray kDesktopCalendar =
 } // namespace
 
 TEST_F(CalendarFiles, ReadsACalendarWrittenByDesktopProgramsAndSkipsDuplicates) {
-    // Already in the book: the birthday (same date and title) is skipped.
+    // Already in the book: a memo of the birthday's date and title, but another content; the
+    // event (with a UID of its own) is another memo.
     ASSERT_TRUE(AppendAgendaItem(path_, Item(QDate(1990, 3, 15), std::nullopt, "妈妈生日", "旧的",
                                              false, Repeat::None))
                     .ok());
@@ -264,16 +276,17 @@ TEST_F(CalendarFiles, ReadsACalendarWrittenByDesktopProgramsAndSkipsDuplicates) 
     ASSERT_TRUE(WriteFile(ics, kDesktopCalendar));
     const FileOutcome outcome = ImportCalendarFile(path_, ics);
     ASSERT_TRUE(outcome.ok) << qPrintable(outcome.message);
-    EXPECT_EQ(
-        outcome.message.toStdString(),
-        "日历文件中有 6 个日程：导入 4 条备忘录，1 条与已有备忘录重复（日期和主题相同），已跳过。\n"
-        "1 个日程是重复日程中单独修改的一次，已跳过。\n"
-        "1 个日程的重复方式不是每年一次，只按首次日期导入。");
+    EXPECT_EQ(outcome.message.toStdString(),
+              "日历文件中有 6 个日程：导入 5 条备忘录，更新 0 条已有的备忘录，0 "
+              "条与已有备忘录相同，已跳过。\n"
+              "1 个日程是重复日程中单独修改的一次，已跳过。\n"
+              "1 个日程的重复方式不是每年一次，只按首次日期导入。");
     const auto items = ReadAgenda(path_);
     ASSERT_TRUE(items.ok());
     EXPECT_EQ(DescribeAll(*items),
               DescribeAll({
                   Item(QDate(1990, 3, 15), std::nullopt, "妈妈生日", "旧的", false, Repeat::None),
+                  Item(QDate(1990, 3, 15), std::nullopt, "妈妈生日", "", true, Repeat::YearlySolar),
                   // 20:00 in New York (EST) is 09:00 the next morning in Beijing.
                   Item(QDate(2026, 12, 12), QTime(9, 0), "和纽约的同事开会",
                        "讨论明年的计划\n第二行, 带逗号; 和分号", true, Repeat::None),

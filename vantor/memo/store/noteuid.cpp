@@ -2,7 +2,6 @@
 
 #include "notebackup.h"
 
-#include <QFile>
 #include <QUuid>
 
 #include <vector>
@@ -14,8 +13,12 @@ namespace {
 // The namespace of the derived UIDs (itself a random UUID, fixed for good).
 const QUuid kDerivedNamespace(QStringLiteral("{3f6c1b52-8e0d-4c7a-9a41-5d2e7b90c6f3}"));
 
-// The length of the engine's salt at the start of an encrypted file.
-constexpr qint64 kSaltBytes = 16;
+// The memo's derived UID from a row of "id, sdate, stitle, scontent".
+QString derivedFromRow(const NoteRow& row) {
+    const auto date = ParseNoteDate(row.text(1).value_or(QString()));
+    return DerivedNoteUid(row.integer(0).value_or(0), date.value_or(NoteDate{}),
+                          row.text(2).value_or(QString()), row.text(3).value_or(QString()));
+}
 
 NoteResult<void> bindAndRun(Statement& s, qint64 id, const QString& uid) {
     if (auto bound = s.bind(1, id); !bound)
@@ -31,16 +34,17 @@ QString NewNoteUid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-QString DerivedNoteUid(const QByteArray& bookSalt, qint64 id) {
-    return QUuid::createUuidV5(kDerivedNamespace, bookSalt.toHex() + ':' + QByteArray::number(id))
-        .toString(QUuid::WithoutBraces);
-}
-
-QByteArray NoteBookSalt(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.read(kSaltBytes);
+QString DerivedNoteUid(qint64 id, const NoteDate& date, const QString& title,
+                       const QString& content) {
+    // Each part with its length first, so that no two memos give the same bytes.
+    QByteArray name;
+    for (const QString& part :
+         {QString::number(id), date.day.isValid() ? StoredNoteDate(date) : QString(), title,
+          content}) {
+        const QByteArray utf8 = part.toUtf8();
+        name += QByteArray::number(utf8.size()) + ':' + utf8;
+    }
+    return QUuid::createUuidV5(kDerivedNamespace, name).toString(QUuid::WithoutBraces);
 }
 
 NoteResult<bool> HasNoteUidTable(const NoteDb& db) {
@@ -77,11 +81,23 @@ NoteResult<void> SetNoteUid(const NoteDb& db, qint64 id, const QString& uid) {
     return bindAndRun(*insert, id, uid);
 }
 
-NoteResult<void> KeepNoteUid(const NoteDb& db, qint64 id, const QByteArray& bookSalt) {
-    auto keep = Prepare(db, "INSERT OR IGNORE INTO memo_uid (id, uid) VALUES (?1, ?2)");
+NoteResult<void> KeepNoteUid(const NoteDb& db, qint64 id) {
+    auto row = Prepare(db, "SELECT b.id, b.sdate, b.stitle, b.scontent FROM beiwang b"
+                           " WHERE b.id = ?1 AND NOT EXISTS"
+                           " (SELECT 1 FROM memo_uid u WHERE u.id = b.id)");
+    if (!row)
+        return row.error();
+    if (auto bound = row->bind(1, id); !bound)
+        return bound;
+    auto found = row->step();
+    if (!found)
+        return found.error();
+    if (!*found)
+        return {}; // it has one, or it is not there
+    auto keep = Prepare(db, "INSERT INTO memo_uid (id, uid) VALUES (?1, ?2)");
     if (!keep)
         return keep.error();
-    return bindAndRun(*keep, id, DerivedNoteUid(bookSalt, id));
+    return bindAndRun(*keep, id, derivedFromRow(*row));
 }
 
 NoteResult<void> DropNoteUid(const NoteDb& db, qint64 id) {
@@ -132,12 +148,12 @@ NoteResult<int> AssignNoteUids(const QString& path) {
     auto has = HasNoteUidTable(*db);
     if (!has)
         return has.error();
-    auto missing = Prepare(*db, *has ? "SELECT id FROM beiwang WHERE id NOT IN"
-                                       " (SELECT id FROM memo_uid)"
-                                     : "SELECT id FROM beiwang");
+    auto missing = Prepare(*db, *has ? "SELECT id, sdate, stitle, scontent FROM beiwang"
+                                       " WHERE id NOT IN (SELECT id FROM memo_uid)"
+                                     : "SELECT id, sdate, stitle, scontent FROM beiwang");
     if (!missing)
         return missing.error();
-    std::vector<qint64> ids;
+    std::vector<std::pair<qint64, QString>> uids;
     for (;;) {
         auto row = missing->step();
         if (!row)
@@ -145,24 +161,25 @@ NoteResult<int> AssignNoteUids(const QString& path) {
         if (!*row)
             break;
         if (const auto id = missing->integer(0))
-            ids.push_back(*id);
+            uids.emplace_back(*id, derivedFromRow(*missing));
     }
-    if (ids.empty())
+    if (uids.empty())
         return 0; // rolled back: nothing was changed
     if (auto made = EnsureNoteUidTable(*db); !made)
         return made.error();
-    const QByteArray salt = NoteBookSalt(path);
+    // A UID already taken (a copy of a memo, or a row left behind) leaves the memo without one:
+    // the readers derive it again.
     auto keep = Prepare(*db, "INSERT OR IGNORE INTO memo_uid (id, uid) VALUES (?1, ?2)");
     if (!keep)
         return keep.error();
-    for (const qint64 id : ids) {
+    for (const auto& [id, uid] : uids) {
         keep->reset();
-        if (auto kept = bindAndRun(*keep, id, DerivedNoteUid(salt, id)); !kept)
+        if (auto kept = bindAndRun(*keep, id, uid); !kept)
             return kept.error();
     }
     if (auto committed = transaction->commit(); !committed)
         return committed.error();
-    return static_cast<int>(ids.size());
+    return static_cast<int>(uids.size());
 }
 
 } // namespace vantor::memo
