@@ -1,6 +1,7 @@
 #include "icalendar.h"
 
 #include "notefiles.h"
+#include "notestore.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -733,3 +734,90 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<WithoutUidCase>& info) {
         return std::string(info.param.name);
     });
+
+TEST_F(CalendarFiles, AnOlderBookGetsItsUidsAtExportAndKeepsEveryMemo) {
+    // The memo table alone, as an older copy writes it: no UIDs, no rules.
+    ASSERT_TRUE(notefiles::Query(path_, "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES"
+                                        " ('2019-05-01', '劳动节', '休息', '是'),"
+                                        " ('2019-10-01 08:00:00', '国庆', '', '否'),"
+                                        " ('2019-10-01', '国庆', '', '否')")
+                    .isEmpty());
+    const char* rowsSql = "SELECT id || '|' || sdate || '|' || stitle || '|' || scontent || '|' ||"
+                          " stip FROM beiwang ORDER BY id";
+    QStringList rows = notefiles::Query(path_, rowsSql);
+    const char* uidTable = "SELECT count(*) FROM sqlite_master WHERE name = 'memo_uid'";
+    ASSERT_EQ(notefiles::Query(path_, uidTable), QStringList{QStringLiteral("0")});
+
+    // Reading gives each memo a UID without writing; it is the one the export then stores.
+    const QByteArray untouched = FileHash(path_);
+    const auto read = ReadAgenda(path_);
+    ASSERT_TRUE(read.ok());
+    QStringList derived;
+    for (const AgendaItem& item : *read)
+        derived << item.uid;
+    EXPECT_EQ(FileHash(path_), untouched);
+    ASSERT_EQ(derived.size(), 3);
+    EXPECT_EQ(QSet<QString>(derived.begin(), derived.end()).size(), 3);
+    for (const QString& uid : derived)
+        EXPECT_TRUE(IsUuid(uid)) << uid.toStdString();
+    // A change in the editor keeps the UID the memo was read with, though it was derived from
+    // what the memo held before.
+    AgendaItem changed = (*read)[0];
+    changed.title = QStringLiteral("劳动节放假");
+    changed.uid = QStringLiteral("not looked at");
+    ASSERT_TRUE(UpdateAgendaItem(path_, changed).ok());
+    rows[0].replace(QStringLiteral("劳动节"), QStringLiteral("劳动节放假"));
+
+    const QString first = dir_.filePath(QStringLiteral("first.ics"));
+    ASSERT_TRUE(ExportCalendarFile(path_, first, QDate(2026, 12, 12)).ok);
+    EXPECT_EQ(UidsOf(first), derived);
+    EXPECT_EQ(notefiles::Query(path_, "SELECT uid FROM memo_uid ORDER BY id"), derived);
+    EXPECT_EQ(notefiles::Query(path_, rowsSql), rows);
+
+    // Every export after that gives the same, and writes nothing.
+    const QByteArray stored = FileHash(path_);
+    const QString second = dir_.filePath(QStringLiteral("second.ics"));
+    ASSERT_TRUE(ExportCalendarFile(path_, second, QDate(2026, 12, 13)).ok);
+    EXPECT_EQ(UidsOf(second), derived);
+    EXPECT_EQ(FileHash(path_), stored);
+
+    // An older copy adds a memo: it gets its UID at the next export; the others keep theirs.
+    ASSERT_TRUE(notefiles::Query(path_, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
+                                        " VALUES ('2020-01-01', '元旦', '', '否')")
+                    .isEmpty());
+    const QString third = dir_.filePath(QStringLiteral("third.ics"));
+    ASSERT_TRUE(ExportCalendarFile(path_, third, QDate(2026, 12, 13)).ok);
+    const QStringList uids = UidsOf(third);
+    ASSERT_EQ(uids.size(), 4);
+    EXPECT_EQ(uids.mid(0, 3), derived);
+    EXPECT_TRUE(IsUuid(uids[3]) && !derived.contains(uids[3])) << uids[3].toStdString();
+    EXPECT_EQ(notefiles::RowCount(path_), 4);
+}
+
+TEST_F(CalendarFiles, TwoBooksExportsNeverShareAUid) {
+    // Both books start as copies of the same empty file, as every user's book does, and get
+    // the same memos through the program, and memos of their own from an older copy.
+    const QString other = Fresh("other.db");
+    QStringList uids[2];
+    int book = 0;
+    for (const QString& path : {path_, other}) {
+        for (const AgendaItem& item : Sample())
+            ASSERT_TRUE(AppendAgendaItem(path, item).ok());
+        ASSERT_TRUE(vantor::memo::AppendNote(path, QStringLiteral("2026-12-14"),
+                                             QStringLiteral("开会"), {}, QStringLiteral("否"))
+                        .ok());
+        const QByteArray insert =
+            QStringLiteral("INSERT INTO beiwang (sdate, stitle, scontent,"
+                           " stip) VALUES ('2019-05-01', '第 %1 本', '', '否')")
+                .arg(book)
+                .toUtf8();
+        ASSERT_TRUE(notefiles::Query(path, insert.constData()).isEmpty());
+        const QString ics = dir_.filePath(QStringLiteral("book%1.ics").arg(book));
+        ASSERT_TRUE(ExportCalendarFile(path, ics, QDate(2026, 12, 12)).ok);
+        uids[book++] = UidsOf(ics);
+    }
+    ASSERT_EQ(uids[0].size(), uids[1].size());
+    ASSERT_GT(uids[0].size(), 8);
+    for (const QString& uid : uids[0])
+        EXPECT_FALSE(uids[1].contains(uid)) << uid.toStdString();
+}
