@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QUuid>
 
@@ -820,4 +821,48 @@ TEST_F(CalendarFiles, TwoBooksExportsNeverShareAUid) {
     ASSERT_GT(uids[0].size(), 8);
     for (const QString& uid : uids[0])
         EXPECT_FALSE(uids[1].contains(uid)) << uid.toStdString();
+}
+
+// A second reader (python3-icalendar from Debian) finds every memo of an export, each with its
+// own UID and title.
+TEST_F(CalendarFiles, ASecondReaderFindsEveryMemoWithItsUid) {
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QStringLiteral("import icalendar")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "python3-icalendar is not installed (scripts/setup installs it)";
+
+    std::vector<AgendaItem> book = Sample();
+    book.push_back(Item(QDate(2026, 12, 14), QTime(9, 0), "开会", "", false, Repeat::None));
+    book.push_back(Item(QDate(2026, 12, 14), QTime(14, 0), "开会", "", false, Repeat::None));
+    book.push_back(Item(QDate(2026, 12, 14), std::nullopt, "", "", false, Repeat::None));
+    book.push_back(Item(QDate(2026, 12, 14), std::nullopt, "", "", false, Repeat::None));
+    for (const AgendaItem& item : book)
+        ASSERT_TRUE(AppendAgendaItem(path_, item).ok());
+    const QString ics = dir_.filePath(QStringLiteral("memos.ics"));
+    ASSERT_TRUE(ExportCalendarFile(path_, ics, QDate(2026, 12, 12)).ok);
+
+    // One line per event that is no dated copy of a lunar memo: UID, tab, title.
+    const QString script = QStringLiteral(
+        "import sys, icalendar\n"
+        "cal = icalendar.Calendar.from_ical(open(sys.argv[1], 'rb').read())\n"
+        "for ev in cal.walk('VEVENT'):\n"
+        "    if 'RELATED-TO' in ev: continue\n"
+        "    sys.stdout.write(str(ev['UID']) + '\\t' + str(ev.get('SUMMARY', '')) + '\\n')\n");
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, ics});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    QStringList seen = QString::fromUtf8(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
+    seen.removeAll(QString());
+    std::sort(seen.begin(), seen.end());
+
+    const auto stored = ReadAgenda(path_);
+    ASSERT_TRUE(stored.ok());
+    QStringList expected;
+    for (const AgendaItem& item : *stored)
+        expected << item.uid + QLatin1Char('\t') + item.title;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(seen.size(), qsizetype(book.size()));
 }
