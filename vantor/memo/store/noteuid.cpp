@@ -114,29 +114,6 @@ NoteResult<void> DropNoteUid(const NoteDb& db, qint64 id) {
     return drop->run();
 }
 
-NoteResult<QHash<qint64, QString>> ReadNoteUids(const NoteDb& db) {
-    QHash<qint64, QString> uids;
-    auto has = HasNoteUidTable(db);
-    if (!has)
-        return has.error();
-    if (!*has)
-        return uids;
-    auto read = Prepare(db, "SELECT id, uid FROM memo_uid");
-    if (!read)
-        return read.error();
-    for (;;) {
-        auto row = read->step();
-        if (!row)
-            return row.error();
-        if (!*row)
-            return uids;
-        const auto id = read->integer(0);
-        const auto uid = read->text(1);
-        if (id && uid && !uid->isEmpty())
-            uids.insert(*id, *uid);
-    }
-}
-
 NoteResult<int> AssignNoteUids(const QString& path) {
     auto db = OpenNoteBook(path, NoteAccess::Write);
     if (!db)

@@ -16,7 +16,6 @@
 #include "notesql.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QtGlobal>
 
@@ -48,9 +47,6 @@ NoteResult<void> KeepNoteUid(const NoteDb& db, qint64 id);
 
 // Inside a write transaction: drops the UID of memo `id` (when the table exists).
 NoteResult<void> DropNoteUid(const NoteDb& db, qint64 id);
-
-// The stored UIDs by memo id (none when the table is missing).
-NoteResult<QHash<qint64, QString>> ReadNoteUids(const NoteDb& db);
 
 // Gives every memo of the book at `path` without a UID its derived one, in one transaction;
 // returns how many were given. Nothing is written when every memo has one. Refused like every
