@@ -125,12 +125,14 @@ NoteResult<int> AssignNoteUids(const QString& path) {
     auto has = HasNoteUidTable(*db);
     if (!has)
         return has.error();
-    auto missing = Prepare(*db, *has ? "SELECT id, sdate, stitle, scontent FROM beiwang"
+    // The ids first (the engine reads them from the date index, far smaller than the memos),
+    // and only the memos that lack a UID in full.
+    auto missing = Prepare(*db, *has ? "SELECT id FROM beiwang"
                                        " WHERE id NOT IN (SELECT id FROM memo_uid)"
-                                     : "SELECT id, sdate, stitle, scontent FROM beiwang");
+                                     : "SELECT id FROM beiwang");
     if (!missing)
         return missing.error();
-    std::vector<std::pair<qint64, QString>> uids;
+    std::vector<qint64> ids;
     for (;;) {
         auto row = missing->step();
         if (!row)
@@ -138,7 +140,21 @@ NoteResult<int> AssignNoteUids(const QString& path) {
         if (!*row)
             break;
         if (const auto id = missing->integer(0))
-            uids.emplace_back(*id, derivedFromRow(*missing));
+            ids.push_back(*id);
+    }
+    auto memo = Prepare(*db, "SELECT id, sdate, stitle, scontent FROM beiwang WHERE id = ?1");
+    if (!memo)
+        return memo.error();
+    std::vector<std::pair<qint64, QString>> uids;
+    for (const qint64 id : ids) {
+        memo->reset();
+        if (auto bound = memo->bind(1, id); !bound)
+            return bound.error();
+        auto row = memo->step();
+        if (!row)
+            return row.error();
+        if (*row)
+            uids.emplace_back(id, derivedFromRow(*memo));
     }
     if (uids.empty())
         return 0; // rolled back: nothing was changed
