@@ -26,6 +26,10 @@ struct AgendaItem {
     QString content;           // scontent
     bool remind = false;       // stip == "是"
     Repeat repeat = Repeat::None;
+    // Its identity for other calendars (memo_uid, see noteuid.h): a UUID for life. Empty in what
+    // the span reads give, and in a memo not yet written (which gets a new one unless one is
+    // given, as an imported event's is).
+    QString uid;
 };
 
 } // namespace vantor::agenda

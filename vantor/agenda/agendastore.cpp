@@ -4,6 +4,7 @@
 #include "notelimits.h"
 #include "notesalvage.h"
 #include "notesql.h"
+#include "noteuid.h"
 #include "occurrences.h"
 
 #include <QByteArray>
@@ -131,21 +132,42 @@ NoteResult<std::vector<AgendaItem>> readItems(const NoteDb& db, const QByteArray
             item.remind = columnText(s, 4) == QStringLiteral("是");
             if (const auto rule = s.text(5))
                 item.repeat = RepeatFromRuleText(*rule);
+            item.uid = columnText(s, 6);
         });
 }
 
-// The memos with their rules (none in a file without the rule table), the query ending in `tail`
-// (a WHERE or ORDER BY clause on beiwang b) with `texts` bound to its parameters.
+// Gives every memo without a stored UID the one derived from what it holds, the one that the
+// next write stores (the file may be damaged or read-only, and is then never written).
+void deriveMissingUids(std::vector<AgendaItem>& items) {
+    for (AgendaItem& item : items) {
+        if (item.uid.isEmpty())
+            item.uid =
+                memo::DerivedNoteUid(item.id, {item.date, item.time}, item.title, item.content);
+    }
+}
+
+// The memos with their rules (none in a file without the rule table) and UIDs, the query ending
+// in `tail` (a WHERE or ORDER BY clause on beiwang b) with `texts` bound to its parameters.
 NoteResult<std::vector<AgendaItem>> readWithRules(const NoteDb& db, const char* tail,
                                                   const QStringList& texts = {}) {
     auto hasRepeat = tableExists(db, "memo_repeat");
     if (!hasRepeat)
         return hasRepeat.error();
+    auto hasUid = memo::HasNoteUidTable(db);
+    if (!hasUid)
+        return hasUid.error();
     QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
-    sql += *hasRepeat ? ", r.rule FROM beiwang b LEFT JOIN memo_repeat r ON r.id = b.id"
-                      : ", NULL FROM beiwang b";
+    sql += *hasRepeat ? ", r.rule" : ", NULL";
+    sql += *hasUid ? ", u.uid FROM beiwang b" : ", NULL FROM beiwang b";
+    if (*hasRepeat)
+        sql += " LEFT JOIN memo_repeat r ON r.id = b.id";
+    if (*hasUid)
+        sql += " LEFT JOIN memo_uid u ON u.id = b.id";
     sql += tail;
-    return readItems(db, sql, texts);
+    auto items = readItems(db, sql, texts);
+    if (items)
+        deriveMissingUids(*items);
+    return items;
 }
 
 // The stored form of the item's date and time.
@@ -335,9 +357,12 @@ bool earlier(const AgendaOccurrence& a, const AgendaOccurrence& b) {
     return a.item.id < b.item.id;
 }
 
-// What every write does first, inside its transaction: the rule table exists, and no row of a
-// memo that is gone stays behind (neither a rule nor a remembered reminder).
+// What every write does first, inside its transaction: the rule and UID tables exist, and no row
+// of a memo that is gone stays behind (neither a rule nor a remembered reminder; a UID left
+// behind gives way when another memo takes it, see SetNoteUid).
 NoteResult<void> prepareWrite(const NoteDb& db) {
+    if (auto made = memo::EnsureNoteUidTable(db); !made)
+        return made;
     if (auto done = db.exec("CREATE TABLE IF NOT EXISTS memo_repeat ("
                             " id INTEGER PRIMARY KEY, rule TEXT NOT NULL, sdate TEXT);"
                             "DELETE FROM memo_repeat WHERE id NOT IN (SELECT id FROM beiwang)");
@@ -439,6 +464,13 @@ NoteResult<std::vector<AgendaItem>> salvageItems(const QString& path) {
                                 if (const auto id = row.integer(1))
                                     rules.insert(*id, RepeatFromRuleText(columnText(row, 2)));
                             });
+    QHash<qint64, QString> uids;
+    (void)memo::SalvageRows(db->handle(), QStringLiteral("memo_uid"), QStringLiteral("id, uid"),
+                            [&](sqlite3_stmt* s) {
+                                const NoteRow row(s);
+                                if (const auto id = row.integer(1))
+                                    uids.insert(*id, columnText(row, 2));
+                            });
     std::vector<AgendaItem> items;
     const auto read = memo::SalvageRows(
         db->handle(), QStringLiteral("beiwang"),
@@ -456,12 +488,14 @@ NoteResult<std::vector<AgendaItem>> salvageItems(const QString& path) {
             item.content = columnText(row, 4);
             item.remind = columnText(row, 5) == QStringLiteral("是");
             item.repeat = rules.value(*id, Repeat::None);
+            item.uid = uids.value(*id);
             items.push_back(std::move(item));
         });
     if (!read)
         return read.error();
     std::sort(items.begin(), items.end(),
               [](const AgendaItem& a, const AgendaItem& b) { return a.id < b.id; });
+    deriveMissingUids(items);
     return items;
 }
 
@@ -479,10 +513,51 @@ collectAroundDamage(const QString& path, const QDate& from, const QDate& to, Age
             if (detail == AgendaDetail::Dates)
                 item.title.clear();
         }
+        item.uid.clear(); // as the span reads of a sound file give it
         for (const QDate& day : Occurrences(item, from, to))
             found.push_back({day, item});
     }
     return found;
+}
+
+constexpr char kInsertSql[] =
+    "INSERT INTO beiwang (sdate, stitle, scontent, stip) VALUES (?1, ?2, ?3, ?4)";
+constexpr char kUpdateSql[] =
+    "UPDATE beiwang SET sdate = ?1, stitle = ?2, scontent = ?3, stip = ?4 WHERE id = ?5";
+
+// Adds the memo with its rule and its UID (the one it carries, or a new one); returns its id.
+NoteResult<qint64> addItem(const NoteDb& db, Statement& insert, const AgendaItem& item) {
+    insert.reset();
+    if (auto bound = bindColumns(insert, item); !bound)
+        return bound.error();
+    if (auto added = insert.run(); !added)
+        return added.error();
+    const qint64 id = db.lastInsertId();
+    if (auto ruled = writeRule(db, id, item.repeat, storedDate(item)); !ruled)
+        return ruled.error();
+    if (auto set = memo::SetNoteUid(db, id, item.uid.isEmpty() ? memo::NewNoteUid() : item.uid);
+        !set)
+        return set.error();
+    return id;
+}
+
+// Rewrites the memo with item.id and its rule; the memo keeps its UID (when it had none yet, the
+// one derived from what it held before). False when there is no such memo.
+NoteResult<bool> rewriteItem(const NoteDb& db, Statement& update, const AgendaItem& item) {
+    if (auto kept = memo::KeepNoteUid(db, item.id); !kept)
+        return kept.error();
+    update.reset();
+    if (auto bound = bindColumns(update, item); !bound)
+        return bound.error();
+    if (auto bound = update.bind(5, item.id); !bound)
+        return bound.error();
+    if (auto changed = update.run(); !changed)
+        return changed.error();
+    if (db.changes() == 0)
+        return false;
+    if (auto ruled = writeRule(db, item.id, item.repeat, storedDate(item)); !ruled)
+        return ruled.error();
+    return true;
 }
 
 } // namespace
@@ -533,18 +608,10 @@ NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item)
     if (auto problem = unwritable(item))
         return *problem;
     return inTransaction<qint64>(path, [&](const NoteDb& db) -> NoteResult<qint64> {
-        auto insert = prepare(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
-                                  " VALUES (?1, ?2, ?3, ?4)");
+        auto insert = prepare(db, kInsertSql);
         if (!insert)
             return insert.error();
-        if (auto bound = bindColumns(*insert, item); !bound)
-            return bound.error();
-        if (auto added = insert->run(); !added)
-            return added.error();
-        const qint64 id = db.lastInsertId();
-        if (auto ruled = writeRule(db, id, item.repeat, storedDate(item)); !ruled)
-            return ruled.error();
-        return id;
+        return addItem(db, *insert, item);
     });
 }
 
@@ -552,20 +619,16 @@ NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item) {
     if (auto problem = unwritable(item))
         return *problem;
     return inTransaction<void>(path, [&](const NoteDb& db) -> NoteResult<void> {
-        auto update = prepare(db, "UPDATE beiwang SET sdate = ?1, stitle = ?2, scontent = ?3,"
-                                  " stip = ?4 WHERE id = ?5");
+        auto update = prepare(db, kUpdateSql);
         if (!update)
             return update.error();
-        if (auto bound = bindColumns(*update, item); !bound)
-            return bound;
-        if (auto bound = update->bind(5, item.id); !bound)
-            return bound;
-        if (auto changed = update->run(); !changed)
-            return changed;
-        if (db.changes() == 0)
+        auto rewritten = rewriteItem(db, *update, item);
+        if (!rewritten)
+            return rewritten.error();
+        if (!*rewritten)
             return NoteError{NoteErrorKind::NoSuchRow,
                              QStringLiteral("no memo with id %1").arg(item.id)};
-        return writeRule(db, item.id, item.repeat, storedDate(item));
+        return {};
     });
 }
 
@@ -606,27 +669,43 @@ NoteResult<int> CountAgendaOn(const QString& path, const QDate& day) {
 
 NoteResult<std::vector<qint64>> AppendAgendaItems(const QString& path,
                                                   const std::vector<AgendaItem>& items) {
+    std::vector<AgendaItem> fresh = items;
+    for (AgendaItem& item : fresh)
+        item.id = 0;
+    return WriteAgendaItems(path, fresh);
+}
+
+NoteResult<std::vector<qint64>> WriteAgendaItems(const QString& path,
+                                                 const std::vector<AgendaItem>& items) {
     for (const AgendaItem& item : items) {
         if (!item.date.isValid())
             return invalidDate(item);
     }
     return inTransaction<std::vector<qint64>>(
         path, [&](const NoteDb& db) -> NoteResult<std::vector<qint64>> {
-            auto insert = prepare(db, "INSERT INTO beiwang (sdate, stitle, scontent, stip)"
-                                      " VALUES (?1, ?2, ?3, ?4)");
+            auto insert = prepare(db, kInsertSql);
             if (!insert)
                 return insert.error();
+            auto update = prepare(db, kUpdateSql);
+            if (!update)
+                return update.error();
             std::vector<qint64> ids;
             ids.reserve(items.size());
             for (const AgendaItem& item : items) {
-                insert->reset();
-                if (auto bound = bindColumns(*insert, item); !bound)
-                    return bound.error();
-                if (auto added = insert->run(); !added)
-                    return added.error();
-                ids.push_back(db.lastInsertId());
-                if (auto ruled = writeRule(db, ids.back(), item.repeat, storedDate(item)); !ruled)
-                    return ruled.error();
+                if (item.id != 0) {
+                    auto rewritten = rewriteItem(db, *update, item);
+                    if (!rewritten)
+                        return rewritten.error();
+                    if (*rewritten) {
+                        ids.push_back(item.id);
+                        continue;
+                    }
+                }
+                // New, or deleted meanwhile: added (with the UID it carries).
+                auto id = addItem(db, *insert, item);
+                if (!id)
+                    return id.error();
+                ids.push_back(*id);
             }
             return ids;
         });

@@ -26,22 +26,31 @@ namespace vantor::agenda {
 // read (the memos and rules on pages that are sound), and every write is refused with a Damaged
 // error and writes nothing.
 
-// Every memo whose date can be read, with its repeat rule, in id order.
+// Every memo has a UID beside it (noteuid.h): the reads of whole memos below give it (stored, or
+// for a memo that has none yet the one its first write will store), the span reads do not.
+
+// Every memo whose date can be read, with its repeat rule and UID, in id order.
 memo::NoteResult<std::vector<AgendaItem>> ReadAgenda(const QString& path);
 
 // The memo with that id; NoSuchRow when there is none (or its date cannot be read).
 memo::NoteResult<AgendaItem> ReadAgendaItem(const QString& path, qint64 id);
 
-// Adds a memo (its five columns of beiwang as the editor writes them) and its repeat rule, in one
-// transaction; returns its id. An invalid date is a Date error and writes nothing.
+// Adds a memo (its five columns of beiwang as the editor writes them), its repeat rule and its
+// UID (item.uid, or a new one when empty), in one transaction; returns its id. An invalid date is
+// a Date error and writes nothing; a UID that another memo has is a Storage error.
 memo::NoteResult<qint64> AppendAgendaItem(const QString& path, const AgendaItem& item);
 // Adds many memos in one transaction (a calendar file's worth): all of them or, on any failure,
 // none; returns their ids in the order given.
 memo::NoteResult<std::vector<qint64>> AppendAgendaItems(const QString& path,
                                                         const std::vector<AgendaItem>& items);
+// Writes many memos in one transaction, all or none: an item with an id rewrites that memo in
+// place as UpdateAgendaItem does (one deleted meanwhile is added anew), one with id 0 is added as
+// AppendAgendaItem adds it. Returns the ids in the order given.
+memo::NoteResult<std::vector<qint64>> WriteAgendaItems(const QString& path,
+                                                       const std::vector<AgendaItem>& items);
 
-// Rewrites the memo with item.id in place (same id) with its rule; NoSuchRow, and nothing
-// written, when it was deleted meanwhile.
+// Rewrites the memo with item.id in place (same id) with its rule; it keeps its UID (item.uid is
+// not looked at). NoSuchRow, and nothing written, when it was deleted meanwhile.
 memo::NoteResult<void> UpdateAgendaItem(const QString& path, const AgendaItem& item);
 
 // The memos that are due on `day`: every memo dated that day, whatever its time of day, and every

@@ -2,6 +2,7 @@
 
 #include "lunarcalendar.h"
 #include "notesql.h"
+#include "noteuid.h"
 #include "occurrences.h"
 
 #include <QDateTime>
@@ -14,6 +15,8 @@
 #include <libical/ical.h>
 
 #include <memory>
+#include <set>
+#include <tuple>
 
 namespace vantor::ical {
 
@@ -38,8 +41,9 @@ QString IcalMissingMessage() {
                           "请安装该组件后重新启动 Vantor。");
 }
 
-QString Uid(qint64 id) {
-    return QStringLiteral("vantor-memo-%1").arg(id);
+// The memo's UID; a memo that does not come from a book (and so has none) gets a new one.
+QString Uid(const AgendaItem& item) {
+    return item.uid.isEmpty() ? memo::NewNoteUid() : item.uid;
 }
 
 icaltimetype DateValue(const QDate& day) {
@@ -127,7 +131,7 @@ QByteArray ExportCalendar(const std::vector<AgendaItem>& items, const QDate& tod
     for (const AgendaItem& item : items) {
         if (!item.date.isValid())
             continue;
-        const QString uid = Uid(item.id);
+        const QString uid = Uid(item);
         icalcomponent* event = NewEvent(item, item.date, uid, stamp);
         if (item.repeat != Repeat::None)
             icalcomponent_add_property(event,
@@ -184,6 +188,43 @@ std::optional<std::pair<QDate, std::optional<QTime>>> StartOf(icalcomponent* eve
 
 QString Text(const char* utf8) {
     return utf8 ? QString::fromUtf8(utf8) : QString();
+}
+
+// "vantor-memo-<id>", the UID the first exports gave a memo.
+bool IsBookLocalUid(const QString& uid) {
+    static const QLatin1String prefix("vantor-memo-");
+    if (!uid.startsWith(prefix) || uid.size() == prefix.size())
+        return false;
+    for (qsizetype i = prefix.size(); i < uid.size(); ++i) {
+        if (!uid[i].isDigit() || uid[i].unicode() > 127)
+            return false;
+    }
+    return true;
+}
+
+// A text as it comes back from a calendar file: iCalendar readers drop the blanks (space, tab,
+// form feed, vertical tab) at either end of a property's value, and writers drop carriage
+// returns. Two texts that differ only in those are the same text for a file.
+QString AsCarried(QString text) {
+    text.remove(QLatin1Char('\r'));
+    const auto blank = [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\f') ||
+               c == QLatin1Char('\v');
+    };
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && blank(text[from]))
+        ++from;
+    while (to > from && blank(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+// What identifies an event that has no UID: its date, time, title and content.
+using ContentKey = std::tuple<QDate, std::optional<QTime>, QString, QString>;
+
+ContentKey KeyOf(const AgendaItem& item) {
+    return {item.date, item.time, AsCarried(item.title), AsCarried(item.content)};
 }
 
 bool StartsWith(const QByteArray& text, const QByteArray& line) {
@@ -250,6 +291,10 @@ ParseOutcome ParseCalendar(const QByteArray& text) {
             read.item.remind =
                 icalcomponent_get_first_component(event, ICAL_VALARM_COMPONENT) != nullptr;
             read.uid = Text(icalcomponent_get_uid(event));
+            // Our first exports named memos by their id in their own book, so those UIDs repeat
+            // across books and identify nothing: such an event is taken as one without a UID.
+            if (!IsBookLocalUid(read.uid))
+                read.item.uid = read.uid;
             if (icalproperty* related =
                     icalcomponent_get_first_property(event, ICAL_RELATEDTO_PROPERTY))
                 read.relatedTo = Text(icalproperty_get_relatedto(related));
@@ -305,39 +350,73 @@ ImportReport ImportIntoNoteDb(const QString& notePath, const ParsedCalendar& cal
             report.failure->kind = memo::NoteErrorKind::Damaged;
         return report;
     }
-    QSet<QPair<QDate, QString>> known;
-    for (const AgendaItem& item : *existing)
-        known.insert({item.date, item.title});
-    std::vector<AgendaItem> fresh;
+    QHash<QString, const AgendaItem*> byUid;
+    std::set<ContentKey> known;
+    for (const AgendaItem& item : *existing) {
+        byUid.insert(item.uid, &item);
+        known.insert(KeyOf(item));
+    }
+    QSet<QString> seenUids; // of this file
+    std::vector<AgendaItem> writes;
     for (const AgendaItem& item : calendar.items) {
-        const QPair<QDate, QString> key{item.date, item.title};
-        if (known.contains(key)) {
-            ++report.duplicates;
-            continue;
+        if (!item.uid.isEmpty()) {
+            // An event with a UID is that memo: a second event of the file with the same UID
+            // is a duplicate, one already in the book is updated in place.
+            if (seenUids.contains(item.uid)) {
+                ++report.duplicates;
+                continue;
+            }
+            seenUids.insert(item.uid);
+            if (const AgendaItem* stored = byUid.value(item.uid)) {
+                AgendaItem updated = item;
+                updated.id = stored->id;
+                // A text the file gave back as it carries the stored one stays as stored.
+                if (AsCarried(stored->title) == AsCarried(item.title))
+                    updated.title = stored->title;
+                if (AsCarried(stored->content) == AsCarried(item.content))
+                    updated.content = stored->content;
+                if (updated.title == stored->title && updated.content == stored->content &&
+                    updated.date == stored->date && updated.time == stored->time &&
+                    updated.remind == stored->remind && updated.repeat == stored->repeat) {
+                    ++report.duplicates;
+                    continue;
+                }
+                ++report.updated;
+                writes.push_back(std::move(updated));
+                continue;
+            }
+            known.insert(KeyOf(item));
+        } else {
+            // Without a UID: the same date, time, title and content as a memo of the book (or
+            // an earlier event of the file) is the same memo.
+            if (!known.insert(KeyOf(item)).second) {
+                ++report.duplicates;
+                continue;
+            }
         }
-        known.insert(key);
-        fresh.push_back(item);
-        fresh.back().id = 0;
+        ++report.imported;
+        writes.push_back(item);
+        writes.back().id = 0;
     }
     // One transaction for the whole file: fast for thousands of events, and all or nothing.
-    if (fresh.empty())
+    if (writes.empty())
         return report;
-    auto added = agenda::AppendAgendaItems(notePath, fresh);
-    if (!added) {
-        report.failure = added.error();
-        return report;
+    if (auto written = agenda::WriteAgendaItems(notePath, writes); !written) {
+        report.failure = written.error();
+        report.imported = 0;
+        report.updated = 0;
     }
-    report.imported = static_cast<int>(added->size());
     return report;
 }
 
 QString DescribeImport(const ImportReport& report) {
     const ParsedCalendar& read = report.read;
     QStringList lines;
-    lines << QStringLiteral("日历文件中有 %1 个日程：导入 %2 条备忘录，%3 "
-                            "条与已有备忘录重复（日期和主题相同），已跳过。")
+    lines << QStringLiteral("日历文件中有 %1 个日程：导入 %2 条备忘录，更新 %3 条已有的备忘录，"
+                            "%4 条与已有备忘录相同，已跳过。")
                  .arg(read.events)
                  .arg(report.imported)
+                 .arg(report.updated)
                  .arg(report.duplicates);
     if (read.lunarCopies > 0)
         lines << QStringLiteral(
@@ -356,6 +435,11 @@ FileOutcome ExportCalendarFile(const QString& notePath, const QString& icsPath,
                                const QDate& today) {
     if (IcalMissing())
         return {false, IcalMissingMessage()};
+    // The memos that have no UID yet get theirs stored first, so that every export of the book
+    // gives the same ones. A book that cannot be written (damaged, read-only, locked) is
+    // exported with the UIDs derived from the file and the memo ids, which are the ones a later
+    // write stores (noteuid.h).
+    (void)memo::AssignNoteUids(notePath);
     auto items = agenda::ReadAgenda(notePath);
     if (!items)
         return {false, memo::DescribeNoteError(items.error())};

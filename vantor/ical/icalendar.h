@@ -12,12 +12,12 @@
 namespace vantor::ical {
 
 // Memos travel to other calendar programs as iCalendar files (RFC 5545). Each memo becomes one
-// VEVENT: an all-day event for a plain date, a timed one (floating local time) when the memo has
-// a time of day; SUMMARY and DESCRIPTION carry title and content; a memo that reminds carries a
-// VALARM. A yearly solar memo gets RRULE:FREQ=YEARLY. A yearly lunar memo gets an RRULE in the
-// Chinese calendar (RSCALE=CHINESE, RFC 7529), and, because few programs read that, its dated
-// occurrences of the coming twenty years follow as separate events that point back at it
-// (RELATED-TO); reading our own file again skips those copies.
+// VEVENT with the memo's UID (the same in every export): an all-day event for a plain date, a timed
+// one (floating local time) when the memo has a time of day; SUMMARY and DESCRIPTION carry title
+// and content; a memo that reminds carries a VALARM. A yearly solar memo gets RRULE:FREQ=YEARLY. A
+// yearly lunar memo gets an RRULE in the Chinese calendar (RSCALE=CHINESE, RFC 7529), and, because
+// few programs read that, its dated occurrences of the coming twenty years follow as separate
+// events that point back at it (RELATED-TO); reading our own file again skips those copies.
 
 // How many years of dated copies a lunar yearly memo takes along.
 inline constexpr int kLunarCopyYears = 20;
@@ -25,7 +25,7 @@ inline constexpr int kLunarCopyYears = 20;
 // The whole calendar file for `items`. Lunar copies cover the years from `today` on.
 QByteArray ExportCalendar(const std::vector<agenda::AgendaItem>& items, const QDate& today);
 
-// What a calendar file held, read into memos (ids are 0).
+// What a calendar file held, read into memos (ids are 0; each with the event's UID).
 struct ParsedCalendar {
     std::vector<agenda::AgendaItem> items;
     int events = 0;              // VEVENTs in the file
@@ -46,14 +46,19 @@ ParseOutcome ParseCalendar(const QByteArray& text);
 // What an import did.
 struct ImportReport {
     ParsedCalendar read;
-    int imported = 0;
-    int duplicates =
-        0; // same date and title as a memo already in the book (or earlier in the file)
+    int imported = 0;   // added as new memos
+    int updated = 0;    // events whose UID a memo of the book has: that memo was rewritten
+    int duplicates = 0; // the same as a memo already in the book (or earlier in the file)
     std::optional<memo::NoteError> failure; // the store failed: nothing was imported
 };
 
-// Adds the memos of a parsed file to the memo book at `notePath` in one transaction, skipping
-// duplicates: all of them or, when the store fails, none.
+// Adds the memos of a parsed file to the memo book at `notePath` in one transaction: all of them
+// or, when the store fails, none. An event is matched by its UID first: the memo with that UID is
+// rewritten in place (its title, content, date, time, repeat and reminder), or left alone when
+// nothing differs. An event without a UID (or with the book-local UID of our first exports) is
+// the same as a memo with the same date, time, title and content, and skipped; the texts are
+// compared as a calendar file carries them (AsCarried in the source: blanks at the ends and
+// carriage returns are not carried). Imported events keep their UIDs.
 ImportReport ImportIntoNoteDb(const QString& notePath, const ParsedCalendar& calendar);
 
 // The one message that tells the user what an imported file held and what was skipped.

@@ -5,6 +5,7 @@
 #include "notekey.h"
 #include "notelimits.h"
 #include "notesalvage.h"
+#include "noteuid.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -213,12 +214,22 @@ NoteResult<void> AppendNote(const QString& path, const QString& dateText, const 
     if (!append)
         return append.error();
     BackUpBeforeWriting(path);
+    // The memo and its UID together, or neither.
+    auto transaction = Transaction::Begin(*db, Transaction::Mode::Immediate);
+    if (!transaction)
+        return transaction.error();
     const QString columns[] = {StoredNoteDate(*date), title, content, reminderFlag};
     for (int i = 0; i < 4; ++i) {
         if (auto bound = append->bind(i + 1, columns[i]); !bound)
             return bound;
     }
-    return append->run();
+    if (auto added = append->run(); !added)
+        return added;
+    if (auto made = EnsureNoteUidTable(*db); !made)
+        return made;
+    if (auto set = SetNoteUid(*db, db->lastInsertId(), NewNoteUid()); !set)
+        return set;
+    return transaction->commit();
 }
 
 NoteResult<void> RemoveNote(const QString& path, const QString& idText) {
@@ -232,13 +243,18 @@ NoteResult<void> RemoveNote(const QString& path, const QString& idText) {
     if (!remove)
         return remove.error();
     BackUpBeforeWriting(path);
+    auto transaction = Transaction::Begin(*db, Transaction::Mode::Immediate);
+    if (!transaction)
+        return transaction.error();
     if (auto bound = remove->bind(1, *id); !bound)
         return bound;
     if (auto removed = remove->run(); !removed)
         return removed;
     if (db->changes() == 0)
         return NoteError{NoteErrorKind::NoSuchRow, QStringLiteral("no memo with id %1").arg(*id)};
-    return {};
+    if (auto dropped = DropNoteUid(*db, *id); !dropped)
+        return dropped;
+    return transaction->commit();
 }
 
 } // namespace vantor::memo

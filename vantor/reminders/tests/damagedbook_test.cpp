@@ -9,10 +9,13 @@
 #include "due.h"
 #include "icalendar.h"
 #include "notestore.h"
+#include "noteuid.h"
 #include "reminded.h"
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +63,16 @@ struct Case {
     int exported;   // memos written to the calendar file
 };
 
+// The UIDs of a calendar file's events, in the file's order.
+QStringList UidsOf(const QString& ics) {
+    QStringList uids;
+    for (const QByteArray& line : Bytes(ics).split('\n')) {
+        if (line.startsWith("UID:"))
+            uids << QString::fromUtf8(line.mid(4).trimmed());
+    }
+    return uids;
+}
+
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.damage.name;
 }
@@ -84,6 +97,13 @@ protected:
     static void SetUpTestSuite() {
         folder_ = std::make_unique<QTemporaryDir>();
         good_ = Bytes(MakeGoodFile(folder_->path(), MoreForTheAgenda()));
+        // The UIDs of the sound book's export: a damaged copy exports the same for what it has.
+        const QString copy = QDir(folder_->path()).filePath(QStringLiteral("copy.db"));
+        Write(copy, good_);
+        const QString ics = QDir(folder_->path()).filePath(QStringLiteral("sound.ics"));
+        ASSERT_TRUE(ical::ExportCalendarFile(copy, ics, QDate(2026, 1, 5)).ok);
+        soundUids_ = UidsOf(ics);
+        memo::ForgetNoteDbCheck(copy);
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
@@ -117,6 +137,7 @@ protected:
 
     static inline std::unique_ptr<QTemporaryDir> folder_;
     static inline QByteArray good_;
+    static inline QStringList soundUids_;
 };
 
 const auto size = [](const auto& found) { return int(found.size()); };
@@ -155,7 +176,19 @@ TEST_P(DamagedBook, ReadsShowWhatCanBeReadAndWritesAreRefused) {
     EXPECT_EQ(exported.ok, !c.readError) << exported.message.toStdString();
     if (exported.ok) {
         EXPECT_EQ(Bytes(ics).count("BEGIN:VEVENT"), c.exported);
-        EXPECT_EQ(Bytes(path_), before);
+        // The sound book stores the UIDs it had not yet; a damaged one is not written, and
+        // exports, every time, the UIDs the sound book has.
+        if (!sound) {
+            EXPECT_EQ(Bytes(path_), before);
+        }
+        const QStringList uids = UidsOf(ics);
+        ASSERT_EQ(uids.size(), c.exported);
+        const QSet<QString> all(soundUids_.begin(), soundUids_.end());
+        for (const QString& uid : uids)
+            EXPECT_TRUE(all.contains(uid)) << uid.toStdString();
+        const QString again = dir_.filePath(QStringLiteral("again.ics"));
+        ASSERT_TRUE(ical::ExportCalendarFile(path_, again, day).ok);
+        EXPECT_EQ(UidsOf(again), uids);
     }
 
     // Writes: every one refused on a damaged file, each saying that the book must be repaired.
@@ -196,6 +229,16 @@ TEST_P(DamagedBook, ReadsShowWhatCanBeReadAndWritesAreRefused) {
          }()},
         {"import",
          ical::ImportIntoNoteDb(path_, *ical::ParseCalendar(Bytes(event)).calendar).failure},
+        {"write many",
+         [&]() -> std::optional<memo::NoteError> {
+             auto r = agenda::WriteAgendaItems(path_, {item});
+             return r ? std::nullopt : std::optional(r.error());
+         }()},
+        {"store UIDs",
+         [&]() -> std::optional<memo::NoteError> {
+             auto r = memo::AssignNoteUids(path_);
+             return r ? std::nullopt : std::optional(r.error());
+         }()},
     };
     for (const auto& [what, error] : writes) {
         if (sound) {
@@ -223,6 +266,39 @@ TEST_P(DamagedBook, ReadsShowWhatCanBeReadAndWritesAreRefused) {
         EXPECT_EQ(told_.front().path, path_);
     }
     EXPECT_EQ(memo::IsNoteDbDamaged(path_), !sound);
+}
+
+// A damaged book exports the UIDs stored in it, read around the damage, and for the memos
+// without one those the sound book gives.
+TEST(DamagedBookUids, AreTheStoredOnesAndTheSoundBooksOwn) {
+    QTemporaryDir dir;
+    QString sql = QStringLiteral("CREATE TABLE memo_uid (id INTEGER PRIMARY KEY,"
+                                 " uid TEXT NOT NULL UNIQUE);");
+    const auto stored = [](int n) {
+        return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+    };
+    for (int n = 1; n <= 10; ++n)
+        sql += QStringLiteral("INSERT INTO memo_uid VALUES (%1, '%2');").arg(n).arg(stored(n));
+    const QByteArray good = Bytes(MakeGoodFile(dir.path(), sql));
+    const QString sound = dir.filePath(QStringLiteral("sound.db"));
+    const QString damaged = dir.filePath(QStringLiteral("damaged.db"));
+    Write(sound, good);
+    MakeDamagedFile(kMiddle, good, damaged);
+    const auto soundItems = agenda::ReadAgenda(sound);
+    const auto damagedItems = agenda::ReadAgenda(damaged);
+    ASSERT_TRUE(soundItems.ok() && damagedItems.ok());
+    EXPECT_TRUE(memo::IsNoteDbDamaged(damaged));
+    ASSERT_EQ(soundItems->size(), 2000u);
+    ASSERT_GT(damagedItems->size(), 1900u);
+    QHash<qint64, QString> soundUids;
+    for (const agenda::AgendaItem& item : *soundItems)
+        soundUids.insert(item.id, item.uid);
+    for (int n = 1; n <= 10; ++n)
+        EXPECT_EQ(soundUids.value(n), stored(n));
+    for (const agenda::AgendaItem& item : *damagedItems)
+        EXPECT_EQ(item.uid, soundUids.value(item.id)) << item.id;
+    memo::ForgetNoteDbCheck(sound);
+    memo::ForgetNoteDbCheck(damaged);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, DamagedBook, testing::ValuesIn(Cases()),

@@ -118,23 +118,25 @@ TEST_F(AgendaInMainWindow, TheMemoMenuWritesAndReadsCalendarFiles) {
     EXPECT_TRUE(messages_[0].text.startsWith(QStringLiteral("已将 1 条备忘录导出到日历文件")));
     ASSERT_TRUE(QFile::exists(answer));
 
-    // A file of another program adds a memo; the list shows it at once.
+    // A file of another program adds a memo (the other is one the book has: no UID, the same
+    // date, title and content); the list shows it at once.
     window->SSTab1->setCurrentIndex(mainfrm::MemoTab);
     const QString other = dir_.filePath(QStringLiteral("other.ics"));
     QFile file(other);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:x@example.com\r\n"
                "DTSTART;VALUE=DATE:20261213\r\nSUMMARY:交电费\r\nEND:VEVENT\r\n"
-               "BEGIN:VEVENT\r\nUID:y@example.com\r\nDTSTART;VALUE=DATE:20261212\r\n"
-               "SUMMARY:开会\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+               "BEGIN:VEVENT\r\nDTSTART;VALUE=DATE:20261212\r\n"
+               "SUMMARY:开会\r\nDESCRIPTION:带上材料\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
     file.close();
     answer = other;
     QSignalSpy marksChanged(&memo::SharedAgendaMarks(), &memo::AgendaMarks::changed);
     importAction->trigger();
     EXPECT_EQ(marksChanged.count(), 1); // the calendars mark the new day
     ASSERT_EQ(messages_.size(), 2u);
-    EXPECT_EQ(messages_[1].text, QStringLiteral("日历文件中有 2 个日程：导入 1 条备忘录，1 "
-                                                "条与已有备忘录重复（日期和主题相同），已跳过。"));
+    EXPECT_EQ(messages_[1].text,
+              QStringLiteral("日历文件中有 2 个日程：导入 1 条备忘录，更新 0 条已有的备忘录，1 "
+                             "条与已有备忘录相同，已跳过。"));
     EXPECT_EQ(window->ListView1->topLevelItemCount(), 2);
 
     // A broken file: a warning, and the memo book as it was.

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -180,6 +181,24 @@ TEST_F(NoteStore, RemovesOneMemoAndFailsForIdsOfNoMemo) {
     append(day(2026, 3, 3), QStringLiteral("new"));
     EXPECT_FALSE(RemoveNote(path_, dropId).ok());
     EXPECT_EQ(notefiles::RowCount(path_), 2);
+}
+
+TEST_F(NoteStore, EveryNewMemoGetsItsOwnUidAndTakesItAlongWhenDeleted) {
+    append(day(2026, 3, 1), QStringLiteral("同一个"));
+    append(day(2026, 3, 1), QStringLiteral("同一个"));
+    const QStringList uids = notefiles::Query(path_, "SELECT uid FROM memo_uid ORDER BY id");
+    ASSERT_EQ(uids.size(), 2);
+    EXPECT_NE(uids[0], uids[1]);
+    for (const QString& uid : uids)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-"
+                                                      "[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
+                        .match(uid)
+                        .hasMatch())
+            << uid.toStdString();
+    const QStringList ids = notefiles::Query(path_, "SELECT id FROM beiwang ORDER BY id");
+    ASSERT_TRUE(RemoveNote(path_, ids[0]).ok());
+    EXPECT_EQ(notefiles::Query(path_, "SELECT id || ' ' || uid FROM memo_uid"),
+              QStringList{ids[1] + QLatin1Char(' ') + uids[1]});
 }
 
 TEST_F(NoteStore, WorksInAFolderWithAChineseName) {
