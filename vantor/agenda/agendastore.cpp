@@ -43,15 +43,6 @@ QString columnText(const NoteRow& row, int column) {
     return row.text(column).value_or(QString());
 }
 
-NoteResult<bool> tableExists(const NoteDb& db, const char* name) {
-    auto statement = prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
-    if (!statement)
-        return statement.error();
-    if (auto bound = statement->bind(1, QString::fromLatin1(name)); !bound)
-        return bound.error();
-    return statement->step();
-}
-
 // A stored date: the fixed forms this program writes are read directly (the calendar reads a
 // thousand of them for every page), anything else the way the memo book reads dates.
 std::optional<memo::NoteDate> columnDate(const NoteRow& row, int column) {
@@ -150,10 +141,10 @@ void deriveMissingUids(std::vector<AgendaItem>& items) {
 // in `tail` (a WHERE or ORDER BY clause on beiwang b) with `texts` bound to its parameters.
 NoteResult<std::vector<AgendaItem>> readWithRules(const NoteDb& db, const char* tail,
                                                   const QStringList& texts = {}) {
-    auto hasRepeat = tableExists(db, "memo_repeat");
+    auto hasRepeat = memo::HasTable(db, QStringLiteral("memo_repeat"));
     if (!hasRepeat)
         return hasRepeat.error();
-    auto hasUid = memo::HasNoteUidTable(db);
+    auto hasUid = memo::HasTable(db, QStringLiteral("memo_uid"));
     if (!hasUid)
         return hasUid.error();
     QByteArray sql = QByteArrayLiteral("SELECT ") + kColumns;
@@ -226,7 +217,7 @@ NoteResult<std::vector<AgendaOccurrence>> collect(const NoteDb& db, const QDate&
     auto read = Transaction::Begin(db, Transaction::Mode::Deferred);
     if (!read)
         return read.error();
-    auto hasRepeat = tableExists(db, "memo_repeat");
+    auto hasRepeat = memo::HasTable(db, QStringLiteral("memo_repeat"));
     if (!hasRepeat)
         return hasRepeat.error();
     // Stored dates are "yyyy-mm-dd" or "yyyy-mm-dd hh:mm:ss", so one range of the date index
@@ -378,7 +369,7 @@ NoteResult<void> prepareWrite(const NoteDb& db) {
             !added)
             return added;
     }
-    auto reminded = tableExists(db, "memo_reminded");
+    auto reminded = memo::HasTable(db, QStringLiteral("memo_reminded"));
     if (!reminded)
         return reminded.error();
     if (*reminded)

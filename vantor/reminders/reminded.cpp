@@ -16,8 +16,6 @@ constexpr char kCreateSql[] = "CREATE TABLE IF NOT EXISTS memo_reminded("
 constexpr char kInsertSql[] = "INSERT OR IGNORE INTO memo_reminded(id, occurrence) VALUES(?1, ?2)";
 constexpr char kDropDeletedSql[] =
     "DELETE FROM memo_reminded WHERE id NOT IN (SELECT id FROM beiwang)";
-constexpr char kTableExistsSql[] =
-    "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'memo_reminded'";
 constexpr char kReadSql[] = "SELECT id, occurrence FROM memo_reminded";
 
 // What is left of the table in a damaged file; a table that cannot be read at all (or was
@@ -48,13 +46,11 @@ memo::NoteResult<ShownSet> ReadShown(const QString& path) {
     return memo::ReadNoteBook<ShownSet>(
         path,
         [](const memo::NoteDb& db) -> memo::NoteResult<ShownSet> {
-            auto exists = memo::Prepare(db, kTableExistsSql);
+            auto exists = memo::HasTable(db, QStringLiteral("memo_reminded"));
             if (!exists)
                 return exists.error();
-            if (auto row = exists->step(); !row)
-                return row.error();
             ShownSet shown;
-            if (exists->integer(0).value_or(0) == 0)
+            if (!*exists)
                 return shown; // an older file: nothing was shown yet
             auto read = memo::Prepare(db, kReadSql);
             if (!read)

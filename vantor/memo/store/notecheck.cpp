@@ -94,11 +94,8 @@ NoteResult<std::optional<NoteDamage>> CheckNoteDb(const QString& path) {
         return damaged(problems.join(QLatin1Char('\n')));
 
     // Every page is sound; a file without the memo table (an empty file is one) has lost it.
-    auto table = Prepare(*db, "SELECT count(*) FROM sqlite_master"
-                              " WHERE type = 'table' AND name = 'beiwang'");
-    const auto found = table ? table->step() : NoteResult<bool>(table.error());
-    const bool present = found && *found && table->integer(0) == 1;
-    if (!present)
+    const auto present = HasTable(*db, QStringLiteral("beiwang"));
+    if (!present || !*present)
         return damaged(QStringLiteral("no memo table"));
     return std::optional<NoteDamage>();
 }

@@ -253,6 +253,15 @@ NoteResult<Statement> Prepare(const NoteDb& db, QByteArrayView sql) {
     return statement;
 }
 
+NoteResult<bool> HasTable(const NoteDb& db, const QString& name) {
+    auto statement = Prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
+    if (!statement)
+        return statement.error();
+    if (auto bound = statement->bind(1, name); !bound)
+        return bound.error();
+    return statement->step();
+}
+
 // ---- transactions
 
 NoteResult<Transaction> Transaction::Begin(const NoteDb& db, Mode mode) {

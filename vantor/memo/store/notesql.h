@@ -179,6 +179,7 @@ public:
 
 private:
     friend NoteResult<Statement> Prepare(const NoteDb& db, QByteArrayView sql);
+
     Statement(sqlite3_stmt* statement, sqlite3* db, const QString& path, bool watched)
         : NoteRow(statement), db_(db), path_(path), watched_(watched) {}
     NoteError fail(int rc) const;
@@ -189,6 +190,10 @@ private:
 };
 
 NoteResult<Statement> Prepare(const NoteDb& db, QByteArrayView sql);
+
+// Whether the file has the table `name` (the tables beside the memo table are made on the first
+// write that needs them, so an older file may lack them).
+NoteResult<bool> HasTable(const NoteDb& db, const QString& name);
 
 // A transaction on a connection: rolled back when it goes out of scope unless commit() ran. A
 // deferred transaction takes the file's lock at its first read (for reads that should see one

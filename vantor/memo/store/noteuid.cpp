@@ -47,14 +47,6 @@ QString DerivedNoteUid(qint64 id, const NoteDate& date, const QString& title,
     return QUuid::createUuidV5(kDerivedNamespace, name).toString(QUuid::WithoutBraces);
 }
 
-NoteResult<bool> HasNoteUidTable(const NoteDb& db) {
-    auto statement =
-        Prepare(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'memo_uid'");
-    if (!statement)
-        return statement.error();
-    return statement->step();
-}
-
 NoteResult<void> EnsureNoteUidTable(const NoteDb& db) {
     return db.exec("CREATE TABLE IF NOT EXISTS memo_uid ("
                    " id INTEGER PRIMARY KEY, uid TEXT NOT NULL UNIQUE)");
@@ -101,7 +93,7 @@ NoteResult<void> KeepNoteUid(const NoteDb& db, qint64 id) {
 }
 
 NoteResult<void> DropNoteUid(const NoteDb& db, qint64 id) {
-    auto has = HasNoteUidTable(db);
+    auto has = HasTable(db, QStringLiteral("memo_uid"));
     if (!has)
         return has.error();
     if (!*has)
@@ -122,7 +114,7 @@ NoteResult<int> AssignNoteUids(const QString& path) {
     auto transaction = Transaction::Begin(*db, Transaction::Mode::Immediate);
     if (!transaction)
         return transaction.error();
-    auto has = HasNoteUidTable(*db);
+    auto has = HasTable(*db, QStringLiteral("memo_uid"));
     if (!has)
         return has.error();
     // The ids first (the engine reads them from the date index, far smaller than the memos),

@@ -30,9 +30,6 @@ QString NewNoteUid();
 QString DerivedNoteUid(qint64 id, const NoteDate& date, const QString& title,
                        const QString& content);
 
-// Whether the file has the UID table.
-NoteResult<bool> HasNoteUidTable(const NoteDb& db);
-
 // Inside a write transaction: makes the table when it is missing.
 NoteResult<void> EnsureNoteUidTable(const NoteDb& db);
 
