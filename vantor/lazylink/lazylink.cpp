@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -39,8 +40,9 @@ void* Resolve(Library& library, std::size_t index) {
         library.handle = dlopen(library.soname, RTLD_NOW | RTLD_LOCAL);
         if (!library.handle) {
             const char* reason = dlerror();
-            std::fprintf(stderr, "Vantor: %s needs %s, which cannot be loaded: %s\n",
-                         library.purpose, library.soname, reason);
+            // Named as the running program is: vantor-cal loads these libraries the same way.
+            std::fprintf(stderr, "%s: %s needs %s, which cannot be loaded: %s\n",
+                         program_invocation_short_name, library.purpose, library.soname, reason);
             if (const MissingHandler handler = missingHandler)
                 handler(library.soname, library.purpose, reason);
         }
@@ -53,8 +55,8 @@ void* Resolve(Library& library, std::size_t index) {
     } else {
         function = index < library.count ? dlsym(library.handle, library.names[index]) : nullptr;
         if (!function) {
-            std::fprintf(stderr, "Vantor: %s lacks a function it exported when Vantor was built\n",
-                         library.soname);
+            std::fprintf(stderr, "%s: %s lacks a function it exported when the program was built\n",
+                         program_invocation_short_name, library.soname);
             std::abort();
         }
     }
